@@ -1,0 +1,79 @@
+// The desktop-entry reader: desktop entry files parsed into records, the
+// localised and raw lookups, the locale list of the environment, and the walk
+// over directories that yields desktop files.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace razavov {
+
+// Locales, most wanted first: "LANG", then each piece of "LANGUAGES".
+using LocaleList = std::vector<std::string>;
+
+// One key of a group: its raw value, escapes decoded, and the localised
+// values the locale list can reach, by locale.
+struct KeyEntry {
+    std::string raw;
+    std::map<std::string, std::string, std::less<>> localized;
+
+    bool operator==(const KeyEntry&) const = default;
+};
+
+using EntryGroup = std::map<std::string, KeyEntry, std::less<>>;
+
+// One parsed desktop entry file.
+struct EntryRecord {
+    std::string app_id;                        // the desktop file id, UTF-8
+    std::filesystem::path path;                // as the walk found it, not canonical
+    std::optional<std::string> gettext_domain; // from "X-Ubuntu-Gettext-Domain"
+    std::map<std::string, EntryGroup, std::less<>> groups;
+
+    bool operator==(const EntryRecord&) const = default;
+};
+
+// The locale list of the process environment.
+LocaleList environment_locales();
+
+// Parses `text`, the whole content of the file at `path`. Rejects (nullopt)
+// a file that is not a key file, or whose app id is not UTF-8.
+std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
+                                       const LocaleList& locales);
+
+// The localised value of `key` in `group`, with the gettext fallback.
+std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,
+                                           std::string_view key, const LocaleList& locales);
+
+// The raw value of `key` in `group`; nullptr when either is missing.
+const std::string* raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
+
+// Yields the desktop files under a list of directories, one at a time, in
+// the order the catalogue relies on.
+class DesktopFileWalk {
+public:
+    explicit DesktopFileWalk(std::vector<std::filesystem::path> directories);
+
+    // The next desktop file, or nullopt once the walk has ended.
+    std::optional<std::filesystem::path> next();
+
+private:
+    void list_front_directory();
+
+    std::deque<std::filesystem::path> queue_;
+    std::set<std::filesystem::path> seen_directories_;
+    std::deque<std::filesystem::path> pending_files_;
+};
+
+DesktopFileWalk walk_desktop_files(std::vector<std::filesystem::path> directories);
+
+// The application directories: the data home, then each data directory,
+// each with "applications" appended.
+std::vector<std::filesystem::path> default_application_directories();
+
+} // namespace razavov

@@ -1,0 +1,23 @@
+// The XDG base-directory lookup: the few directories the program needs.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace razavov::xdg {
+
+// "HOME" when set and not empty, else the password database's home of the
+// real user id; nullopt when neither gives a directory.
+std::optional<std::filesystem::path> home_directory();
+
+// "XDG_CONFIG_HOME" when it begins with a slash, else home/.config.
+std::optional<std::filesystem::path> config_home();
+
+// "XDG_DATA_HOME" when it begins with a slash, else home/.local/share.
+std::optional<std::filesystem::path> data_home();
+
+// The absolute pieces of "XDG_DATA_DIRS", or /usr/local/share then /usr/share.
+std::vector<std::filesystem::path> data_dirs();
+
+} // namespace razavov::xdg
