@@ -1,7 +1,10 @@
 // The file-chooser request over GIO's GDBus. The portal answers through a
-// "Response" signal on a request object whose path the client can predict
-// from its unique name and the token it sends, so the client subscribes
-// there before it calls and no early answer is lost.
+// "Response" signal on a request object whose path the client predicts from
+// its unique name and the token it sends. The client listens before it calls,
+// so an answer that comes before the call returns is not lost, and it also
+// takes the answer at the handle the call returns, where older portals send
+// it. GDBus matches a signal against the subscriptions when it arrives, so the
+// subscription covers every request path and the callback picks ours.
 #include "platform/portal.hpp"
 
 #include <gio/gio.h>
@@ -17,6 +20,8 @@ constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
 constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
 
 struct Wait {
+    std::string predicted_path;
+    std::string handle;       // the request path the call returned
     std::string portal_owner; // the unique name that answered the call
     bool done = false;
     std::optional<FileChooserAnswer> answer;
@@ -130,10 +135,13 @@ std::optional<FileChooserAnswer> answer_from_response(GVariant* parameters)
     return answer;
 }
 
-void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+void on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*, GVariant* parameters,
                  gpointer data)
 {
-    static_cast<Wait*>(data)->finish(answer_from_response(parameters));
+    auto* wait = static_cast<Wait*>(data);
+    if (path == wait->predicted_path || path == wait->handle) {
+        wait->finish(answer_from_response(parameters));
+    }
 }
 
 // The portal that holds the request lost its name (it quit or crashed): no
@@ -202,10 +210,10 @@ public:
 
     GDBusConnection* connection() const { return connection_; }
 
-    void subscribe_response(const std::string& path, Wait& wait)
+    void subscribe_responses(Wait& wait)
     {
         subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-            connection_, portal_name, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
+            connection_, portal_name, "org.freedesktop.portal.Request", "Response", nullptr, nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr));
     }
 
@@ -246,8 +254,8 @@ std::optional<FileChooserAnswer> open_file(const FileChooserRequest& request)
     GDBusConnection* connection = exchange.connection();
 
     const std::string token = fresh_token();
-    const std::string predicted = request_path(g_dbus_connection_get_unique_name(connection), token);
-    exchange.subscribe_response(predicted, wait);
+    wait.predicted_path = request_path(g_dbus_connection_get_unique_name(connection), token);
+    exchange.subscribe_responses(wait);
     exchange.watch_portal_name(wait);
 
     GDBusMessage* call =
@@ -265,11 +273,7 @@ std::optional<FileChooserAnswer> open_file(const FileChooserRequest& request)
     if (answered) {
         const gchar* handle = nullptr;
         g_variant_get(body, "(&o)", &handle);
-        // Portals older than the token scheme pick their own path; the answer
-        // then comes there.
-        if (predicted != handle) {
-            exchange.subscribe_response(handle, wait);
-        }
+        wait.handle = handle;
         const gchar* sender = g_dbus_message_get_sender(reply);
         wait.portal_owner = sender != nullptr ? sender : "";
     }
@@ -278,8 +282,8 @@ std::optional<FileChooserAnswer> open_file(const FileChooserRequest& request)
         return std::nullopt;
     }
 
-    // Signals that arrived during the call are waiting in our context; the
-    // loop delivers them in the order they came.
+    // Signals that arrived during the call wait in our context until now, when
+    // the handle is known; the loop delivers them in the order they came.
     exchange.run_until(wait);
     return wait.answer;
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -83,10 +85,17 @@ public:
             throw std::runtime_error("dbus-daemon printed no address");
         }
     }
-    ~PrivateBus()
+    ~PrivateBus() { stop(); }
+
+    // Kills the daemon: every connection to it breaks at once, with no word
+    // to anyone about names that go.
+    void stop()
     {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        if (pid_ != 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
     }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -364,6 +373,24 @@ public:
         g_dbus_connection_flush_sync(stranger.connection(), nullptr, nullptr);
     }
 
+    // Returns once the caller of call `index` has read everything the portal
+    // sent it before, its reply included: the caller answers a ping only
+    // after the messages ahead of it.
+    bool ping_caller(std::size_t index)
+    {
+        GVariant* reply = g_dbus_connection_call_sync(peer_.connection(), calls.all().at(index).sender.c_str(), "/",
+                                                      "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        g_variant_unref(reply);
+        return true;
+    }
+
+    // The portal quits: its connection closes and its name goes.
+    void quit() { peer_.stop(); }
+
     Recorder<Call> calls;
 
 private:
@@ -430,23 +457,24 @@ private:
         call.handle = plan.kind == PortalPlan::Kind::OtherHandle
                           ? "/org/freedesktop/portal/desktop/request/elsewhere/r" + std::to_string(self->serial_++)
                           : "/org/freedesktop/portal/desktop/request/" + caller + "/" + token;
-        self->calls.add(call);
-
         using Kind = PortalPlan::Kind;
         if (plan.kind == Kind::ErrorReply) {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.Failed", "refused");
-            return;
+        } else {
+            if (plan.kind == Kind::AnswerFirst) {
+                emit_response(connection, call, plan);
+            }
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", call.handle.c_str()));
+            if (plan.kind == Kind::Answer || plan.kind == Kind::OtherHandle) {
+                emit_response(connection, call, plan);
+            }
+            if (plan.kind == Kind::Vanish) {
+                self->peer_.release("org.freedesktop.portal.Desktop");
+            }
         }
-        if (plan.kind == Kind::AnswerFirst) {
-            emit_response(connection, call, plan);
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", call.handle.c_str()));
-        if (plan.kind == Kind::Answer || plan.kind == Kind::OtherHandle) {
-            emit_response(connection, call, plan);
-        }
-        if (plan.kind == Kind::Vanish) {
-            self->peer_.release("org.freedesktop.portal.Desktop");
-        }
+        // Recorded once answered, so a test that saw the record knows the
+        // reply left before anything it sends next.
+        self->calls.add(std::move(call));
     }
 
     std::mutex plan_mutex_;
@@ -461,6 +489,19 @@ protected:
     PrivateBus bus;
     ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
 };
+
+// The value of a future that a blocking call fills on another thread; a call
+// that never returns ends the test program rather than hanging it.
+template <class T>
+T get_within(std::future<T>& result)
+{
+    if (result.wait_for(bus_patience) != std::future_status::ready) {
+        ADD_FAILURE() << "the call did not return";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return result.get();
+}
 
 // A session bus address where nothing listens.
 inline std::string missing_bus_address(const TempDir& dir)
