@@ -22,7 +22,7 @@ void for_each_entry(std::vector<std::filesystem::path> directories, const Locale
         if (!read_whole_file(*file, text)) {
             continue;
         }
-        if (auto entry = parse_entry(*file, text, locales)) {
+        if (auto entry = parse_entry(std::move(*file), text, locales)) {
             on_entry(std::move(*entry));
         }
     }

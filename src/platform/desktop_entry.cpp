@@ -1,6 +1,7 @@
 #include "platform/desktop_entry.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -22,7 +23,7 @@ constexpr std::string_view desktop_suffix = ".desktop";
 constexpr std::string_view applications_marker = "/applications/";
 constexpr std::string_view gettext_domain_key = "X-Ubuntu-Gettext-Domain";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view trim(std::string_view text)
 {
@@ -46,26 +47,43 @@ std::optional<std::string_view> language_of(std::string_view locale)
 }
 
 // The locales whose values a lookup with the list can reach: each locale,
-// and the language part of those that have one.
+// and the language part of those that have one. Asked once for each
+// translated line, dozens per file, nearly always to say no.
 class ReachableLocales {
 public:
     explicit ReachableLocales(const LocaleList& locales)
     {
         for (const auto& locale : locales) {
-            wanted_.push_back(locale);
+            add(locale);
             if (auto language = language_of(locale)) {
-                wanted_.push_back(*language);
+                add(*language);
             }
         }
     }
 
     bool contains(std::string_view locale) const
     {
-        return std::find(wanted_.begin(), wanted_.end(), locale) != wanted_.end();
+        const auto matches = [&](std::string_view wanted) {
+            return wanted.size() == locale.size() && (locale.empty() || wanted.front() == locale.front()) &&
+                   wanted == locale;
+        };
+        return std::any_of(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(few_count_), matches) ||
+               std::any_of(more_.begin(), more_.end(), matches);
     }
 
 private:
-    std::vector<std::string_view> wanted_;
+    void add(std::string_view locale)
+    {
+        if (few_count_ < few_.size()) {
+            few_[few_count_++] = locale;
+        } else {
+            more_.push_back(locale);
+        }
+    }
+
+    std::array<std::string_view, 6> few_{};
+    std::size_t few_count_ = 0;
+    std::vector<std::string_view> more_;
 };
 
 // Decodes \s, \n, \t, \r and \\ into `out`; any other backslash stays.
@@ -128,8 +146,11 @@ struct KeyName {
 KeyName split_key(std::string_view key)
 {
     if (key.ends_with(']')) {
-        if (const auto bracket = key.find('['); bracket != std::string_view::npos) {
-            return {key.substr(0, bracket), key.substr(bracket + 1, key.size() - bracket - 2)};
+        // Keys are short: a plain loop beats a library search here.
+        for (std::size_t bracket = 0; bracket < key.size(); ++bracket) {
+            if (key[bracket] == '[') {
+                return {key.substr(0, bracket), key.substr(bracket + 1, key.size() - bracket - 2)};
+            }
         }
     }
     return {key, std::nullopt};
@@ -178,6 +199,11 @@ LocaleList environment_locales()
 std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
                                        const LocaleList& locales)
 {
+    return parse_entry(std::filesystem::path(path), text, locales);
+}
+
+std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string_view text, const LocaleList& locales)
+{
     if (!valid_utf8(text)) {
         return std::nullopt;
     }
@@ -185,7 +211,7 @@ std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::s
     if (!app_id) {
         return std::nullopt;
     }
-    EntryRecord record{.app_id = std::move(*app_id), .path = path};
+    EntryRecord record{.app_id = std::move(*app_id), .path = std::move(path)};
     const ReachableLocales reachable(locales);
 
     EntryGroup* group = nullptr;
@@ -202,7 +228,7 @@ std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::s
             line.remove_suffix(1);
         }
 
-        const auto first = std::find_if_not(line.begin(), line.end(), is_space);
+        const auto first = std::find_if_not(line.begin(), line.end(), [](char c) { return is_space(c); });
         if (first == line.end() || *first == '#') {
             continue; // blank or comment
         }
@@ -360,22 +386,42 @@ void DesktopFileWalk::list_front_directory()
     if (!listing) {
         return;
     }
-    std::vector<std::string> names;
+    struct Item {
+        std::string name;
+        unsigned char type;
+    };
+    std::vector<Item> items;
     while (const dirent* item = ::readdir(listing.get())) {
         const std::string_view name(item->d_name);
         if (name != "." && name != "..") {
-            names.emplace_back(name);
+            items.push_back({std::string(name), item->d_type});
         }
     }
     // std::string orders by unsigned bytes, a prefix first.
-    std::sort(names.begin(), names.end());
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
 
     const int directory_fd = ::dirfd(listing.get());
-    for (const auto& name : names) {
+    // The listing's type of an entry that is not a link is what its status
+    // would say; the status of a plain file can then only fail where the
+    // directory may not be searched, which the first one read tells.
+    bool searchable = false;
+    for (const auto& [name, type] : items) {
+        const bool plain_file = type == DT_REG;
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
+            continue; // pipes, sockets, devices
+        }
+        if (plain_file && !has_desktop_extension(name)) {
+            continue;
+        }
+        if (plain_file && searchable) {
+            pending_files_.push_back(directory / name);
+            continue;
+        }
         struct stat status {};
         if (::fstatat(directory_fd, name.c_str(), &status, 0) != 0) {
             continue; // dangling link, no permission, or gone meanwhile
         }
+        searchable = true;
         if (S_ISDIR(status.st_mode)) {
             auto canonical = canonical_path(directory / name);
             if (canonical && seen_directories_.insert(*canonical).second) {

@@ -51,6 +51,8 @@ LocaleList environment_locales();
 // its plain line: localised lines of a key without one are dropped.
 std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
                                        const LocaleList& locales);
+// The same, taking over the path.
+std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string_view text, const LocaleList& locales);
 
 // The localised value of `key` in `group`, with the gettext fallback.
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,

@@ -13,6 +13,12 @@ namespace razavov {
 // nothing above U+10FFFF.
 bool valid_utf8(std::string_view text);
 
+namespace detail {
+// The byte-at-a-time check, which valid_utf8 falls back to where the
+// processor has no wide vectors.
+bool valid_utf8_bytewise(std::string_view text);
+} // namespace detail
+
 // Every piece of `text` between separators, empty ones included: "a::b:"
 // gives a, "", b and "".
 std::vector<std::string_view> split_at(std::string_view text, char separator);
