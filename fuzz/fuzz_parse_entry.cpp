@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the desktop-entry reader. The first line of the
 // input is the file's path below /usr/share/applications, the rest its
-// text; every value of an accepted record is then looked up again.
+// text; every value of an accepted record is then looked up again. The two
+// UTF-8 checks are held against each other on the whole input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto feed = input.find('\n');
     const auto name = input.substr(0, feed);
     const auto text = feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
+
+    // The vector check and the byte-wise one must agree on every input.
+    check(valid_utf8(input) == detail::valid_utf8_bytewise(input));
 
     static const LocaleList locales = {"de_DE.UTF-8", "sr@latin", "pt_BR", ""};
     const auto entry = parse_entry(std::string("/usr/share/applications/") + std::string(name), text, locales);

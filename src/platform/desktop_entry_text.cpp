@@ -217,7 +217,12 @@ __attribute__((target("avx2"))) bool valid(const std::uint8_t* data, std::size_t
 
 bool has_avx2()
 {
-    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    // Initialised here too, in case the first call comes from a static
+    // constructor that runs before the compiler's own.
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return supported;
 }
 
