@@ -75,8 +75,25 @@ bool show_and_wait(GtkWidget* window)
 {
     gtk_window_present(GTK_WINDOW(window));
     const bool shown = wait_until([window] { return gtk_widget_get_mapped(window) && gtk_widget_get_width(window) > 0; });
+    return shown && wait_for_frame(window);
+}
+
+bool wait_for_frame(GtkWidget* widget)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (clock == nullptr) {
+        return false;
+    }
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer painted) {
+                                                *static_cast<bool*>(painted) = true;
+                                            }),
+                                            &painted);
+    gtk_widget_queue_draw(GTK_WIDGET(gtk_widget_get_root(widget)));
+    const bool done = wait_until([&painted] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
     settle();
-    return shown;
+    return done;
 }
 
 std::vector<GtkWidget*> find_all(GtkWidget* root, const std::function<bool(GtkWidget*)>& match)

@@ -26,8 +26,11 @@ GtkApplication* application();
 void settle();
 // Iterates the main loop until `done` holds or `timeout` passes; returns `done()`.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-// Presents the window of `widget` and waits until it is mapped and laid out.
+// Presents the window and waits until it is mapped and laid out.
 bool show_and_wait(GtkWidget* window);
+// Waits until the window of `widget` has drawn one more frame, so that what
+// the last rebuild changed is allocated.
+bool wait_for_frame(GtkWidget* widget);
 
 // Widgets below (and including) `root`, depth first, that `match` accepts.
 std::vector<GtkWidget*> find_all(GtkWidget* root, const std::function<bool(GtkWidget*)>& match);
