@@ -454,13 +454,15 @@ public:
     }
 
 protected:
-    void set_press(std::optional<Action> on_press)
+    // Swapped, not moved: the element keeps the old action for the next
+    // tree to be erased into.
+    void set_press(std::optional<Action>& on_press)
     {
         const bool sensitive = on_press.has_value();
         if (fresh || sensitive != on_press_.has_value()) {
             gtk_widget_set_sensitive(widget, sensitive);
         }
-        on_press_ = std::move(on_press);
+        std::swap(on_press_, on_press);
     }
 
 private:
@@ -495,7 +497,7 @@ public:
         if (button.padding || !fresh) {
             set_padding(widget, button.padding.value_or(Padding{}), button.padding.has_value());
         }
-        set_press(std::move(button.on_press));
+        set_press(button.on_press);
         return {};
     }
 
@@ -532,7 +534,7 @@ public:
             trailing_icon_ = std::move(button.trailing_icon);
         }
         set_button_class(widget, style_, button.style);
-        set_press(std::move(button.on_press));
+        set_press(button.on_press);
         return {};
     }
 
@@ -559,7 +561,7 @@ public:
         set_button_class(widget, style_, button.style);
         set_padding(widget, button.padding, true);
         set_size(widget, button.width, button.height);
-        set_press(std::move(button.on_press));
+        set_press(button.on_press);
         return {button.width.kind == Length::Kind::Fill, button.height.kind == Length::Kind::Fill};
     }
 
@@ -642,9 +644,9 @@ public:
             }
             id_ = input.id;
         }
-        on_input_ = std::move(input.on_input);
-        on_clear_ = std::move(input.on_clear);
-        on_submit_ = std::move(input.on_submit);
+        std::swap(on_input_, input.on_input);
+        std::swap(on_clear_, input.on_clear);
+        std::swap(on_submit_, input.on_submit);
         return {!width_.has_value(), false};
     }
 
@@ -871,7 +873,7 @@ public:
             gtk_popover_set_child(GTK_POPOVER(popover_), popup_->widget);
         }
         popup_->place(popup_fill, {});
-        on_close_ = std::move(popover.on_close);
+        std::swap(on_close_, popover.on_close);
         if (fresh) {
             if (gtk_widget_get_mapped(widget)) {
                 gtk_popover_popup(GTK_POPOVER(popover_));
@@ -1050,7 +1052,7 @@ Slot::~Slot()
     g_object_unref(host_);
 }
 
-void Slot::update(AnyElement element)
+void Slot::update(AnyElement& element)
 {
     const Reconciler::Patching patching(reconciler_);
     auto [fill, replaced] = sync(reconciler_, node_, element);

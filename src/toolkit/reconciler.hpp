@@ -84,7 +84,9 @@ public:
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
-    void update(AnyElement element);
+    // Patches the widgets to `element`, which it may move from; the caller
+    // keeps the tree to erase the next one into.
+    void update(AnyElement& element);
     void clear();
     GtkWidget* host() const { return host_; }
     GtkWidget* widget() const; // the element's widget, or null while empty

@@ -71,24 +71,22 @@ private:
     void render()
     {
         const State& state = *state_;
-        View view{eraser_(P::main_page(state))};
+        eraser_.into(view_.page, P::main_page(state));
         // Without the window frame only the page is asked for.
         if (settings_.client_decorations) {
-            if (auto drawer = P::context_drawer(state)) {
-                view.drawer = eraser_(std::move(*drawer));
-            }
-            view.header_end = eraser_(P::header_end(state));
-            if (auto dialog = P::dialog(state)) {
-                view.dialog = eraser_(std::move(*dialog));
-            }
+            eraser_.into(view_.drawer, P::context_drawer(state));
+            eraser_.into(view_.header_end, std::optional<Element<Message>>(Row<Message>{
+                                               P::header_end(state), 6, {}, {}, {}, Align::Center}));
+            eraser_.into(view_.dialog, P::dialog(state));
         }
         const Core& core = P::core(*state_);
+        view_.title.clear();
         if (core.main_window_id) {
             if (auto title = core.window_titles.find(*core.main_window_id); title != core.window_titles.end()) {
-                view.title = title->second;
+                view_.title = title->second;
             }
         }
-        shell_.render(std::move(view));
+        shell_.render(view_);
     }
 
     void run(Task<Message> task)
@@ -111,6 +109,7 @@ private:
     std::optional<State> state_;
     Shell shell_;
     Eraser<Message> eraser_;
+    View view_;
 };
 
 // Runs the program until its window closes. Returns nothing when the loop

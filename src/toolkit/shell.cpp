@@ -254,7 +254,7 @@ struct Shell::Impl {
         gtk_widget_set_visible(dialog_layer, FALSE);
     }
 
-    void render_drawer(std::optional<AnyDrawer> view)
+    void render_drawer(std::optional<AnyDrawer>& view)
     {
         const bool shown = view.has_value();
         gtk_widget_set_visible(drawer, shown);
@@ -264,13 +264,13 @@ struct Shell::Impl {
             drawer_on_close.reset();
             return;
         }
-        set_label(drawer_title, drawer_title_text, std::move(view->title));
-        drawer_on_close = std::move(view->on_close);
-        drawer_header_slot.update(std::move(view->header));
-        drawer_content_slot.update(std::move(view->content));
+        set_label(drawer_title, drawer_title_text, view->title);
+        drawer_on_close = view->on_close;
+        drawer_header_slot.update(view->header);
+        drawer_content_slot.update(view->content);
     }
 
-    void render_dialog(std::optional<AnyDialog> view)
+    void render_dialog(std::optional<AnyDialog>& view)
     {
         const bool was_shown = gtk_widget_get_visible(dialog_layer);
         if (!view) {
@@ -283,15 +283,15 @@ struct Shell::Impl {
             }
             return;
         }
-        set_label(dialog_title, dialog_title_text, std::move(view->title));
-        set_label(dialog_body, dialog_body_text, std::move(view->body));
+        set_label(dialog_title, dialog_title_text, view->title);
+        set_label(dialog_body, dialog_body_text, view->body);
         gtk_widget_set_visible(dialog_body, !dialog_body_text.empty());
         gtk_widget_set_visible(dialog_icon, view->icon.has_value());
         if (view->icon) {
             show_icon(dialog_icon, *view->icon);
         }
-        update_or_clear(secondary_slot, std::move(view->secondary_action));
-        update_or_clear(primary_slot, std::move(view->primary_action));
+        update_or_clear(secondary_slot, view->secondary_action);
+        update_or_clear(primary_slot, view->primary_action);
         if (!was_shown) {
             gtk_widget_set_can_target(base, FALSE);
             gtk_widget_set_can_focus(base, FALSE);
@@ -304,21 +304,21 @@ struct Shell::Impl {
         }
     }
 
-    static void update_or_clear(Slot& slot, std::optional<AnyElement> element)
+    static void update_or_clear(Slot& slot, std::optional<AnyElement>& element)
     {
         gtk_widget_set_visible(slot.host(), element.has_value());
         if (element) {
-            slot.update(std::move(*element));
+            slot.update(*element);
         } else {
             slot.clear();
         }
     }
 
-    static void set_label(GtkWidget* label, std::string& shown, std::string text)
+    static void set_label(GtkWidget* label, std::string& shown, const std::string& text)
     {
-        if (text != shown || gtk_label_get_text(GTK_LABEL(label)) != shown) {
+        if (text != shown) {
             gtk_label_set_text(GTK_LABEL(label), text.c_str());
-            shown = std::move(text);
+            shown = text;
         }
     }
 
@@ -357,19 +357,19 @@ Shell::~Shell() = default;
 WindowId Shell::window_id() const { return impl_->id; }
 GtkWindow* Shell::window() const { return GTK_WINDOW(impl_->window); }
 
-void Shell::render(View view)
+void Shell::render(View& view)
 {
     Impl& impl = *impl_;
     const Reconciler::Patching patching(impl.reconciler);
-    impl.page_slot.update(std::move(view.page));
-    impl.render_drawer(std::move(view.drawer));
+    impl.page_slot.update(view.page);
+    impl.render_drawer(view.drawer);
     if (view.header_end) {
-        impl.header_slot.update(Row<Action>{std::move(*view.header_end), 6, {}, {}, {}, Align::Center});
+        impl.header_slot.update(*view.header_end);
     }
-    impl.render_dialog(std::move(view.dialog));
+    impl.render_dialog(view.dialog);
     if (view.title != impl.title) {
         gtk_window_set_title(GTK_WINDOW(impl.window), view.title.c_str());
-        impl.title = std::move(view.title);
+        impl.title = view.title;
     }
     impl.reconciler.flush_styles();
 }

@@ -20,11 +20,12 @@ typedef struct _GtkApplication GtkApplication;
 
 namespace razavov::toolkit {
 
-// Everything the view hooks gave for one rebuild of the window.
+// Everything the view hooks gave for one rebuild of the window, kept by the
+// runtime so that the next rebuild is erased into it.
 struct View {
-    AnyElement page;
+    AnyElement page = Space{};
     std::optional<AnyDrawer> drawer;
-    std::optional<std::vector<AnyElement>> header_end; // absent while the header bar is hidden
+    std::optional<AnyElement> header_end; // absent while the header bar is hidden
     std::optional<AnyDialog> dialog;
     std::string title;
 };
@@ -39,7 +40,8 @@ public:
     WindowId window_id() const;
     GtkWindow* window() const;
 
-    void render(View view);
+    // Patches the window to `view`, which it may move from.
+    void render(View& view);
 
     // Gives keyboard focus to the widget registered under `id`, if any.
     void focus(WidgetId id);
