@@ -950,7 +950,7 @@ popover.razavov-popover > contents { padding: 0; background: none; border: none;
 .razavov-dialog { background-color: @dialog_bg_color; color: @dialog_fg_color; border-radius: 12px;
                   padding: 24px; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.3); }
 .razavov-dialog-title { font-weight: 700; font-size: 20px; }
-.razavov-drawer { background-color: @view_bg_color; }
+.razavov-drawer { background-color: @view_bg_color; padding: 12px 16px; }
 .razavov-drawer-title { font-weight: 700; font-size: 16px; }
 )css";
 

@@ -195,22 +195,32 @@ bool has_focus_within(GtkWidget* widget)
 
 bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file)
 {
-    const int width = gtk_widget_get_width(widget);
-    const int height = gtk_widget_get_height(widget);
+    // A widget waiting for its allocation draws nothing; give it frames
+    // until it has one.
+    GskRenderNode* node = nullptr;
+    for (int attempt = 0; attempt < 5 && node == nullptr; ++attempt) {
+        wait_for_frame(widget);
+        const int width = gtk_widget_get_width(widget);
+        const int height = gtk_widget_get_height(widget);
+        if (width <= 0 || height <= 0) {
+            continue;
+        }
+        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, width, height);
+        node = gtk_snapshot_free_to_node(snapshot);
+        g_object_unref(paintable);
+    }
     GtkNative* native = gtk_widget_get_native(widget);
     GskRenderer* renderer = native != nullptr ? gtk_native_get_renderer(native) : nullptr;
-    if (width <= 0 || height <= 0 || renderer == nullptr) {
+    if (node == nullptr || renderer == nullptr) {
+        if (node != nullptr) {
+            gsk_render_node_unref(node);
+        }
         return false;
     }
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    g_object_unref(paintable);
-    if (node == nullptr) {
-        return false;
-    }
-    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                                                      static_cast<float>(gtk_widget_get_height(widget)));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
     gsk_render_node_unref(node);
     const bool saved = texture != nullptr && gdk_texture_save_to_png(texture, file.c_str());

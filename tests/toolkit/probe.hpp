@@ -39,6 +39,7 @@ struct Hooks {
     std::function<std::vector<Element<Msg>>(const State&)> header;
     std::function<std::optional<Dialog<Msg>>(const State&)> dialog;
     std::function<Task<Msg>(State&, const Msg&)> update;
+    std::optional<Msg> first; // sent by the task of launch
     std::vector<std::string> asked; // the hooks in the order the runtime asked them
 };
 
@@ -59,7 +60,7 @@ struct Probe {
         }
         State state;
         state.core = std::move(core);
-        return {std::move(state), Task<Msg>::none()};
+        return {std::move(state), hooks.first ? Task<Msg>::message(*hooks.first) : Task<Msg>::none()};
     }
 
     // Keeps a record, applies the common tags, then asks the test's hook.
