@@ -123,6 +123,7 @@ TEST_F(AddApplicationTest, AddWithTheNameTakenOrUnreachableWritesNothing)
          true},
         {"a directory of that name", [](const TempDir& dir) { dir.mkdir("config/autostart/editor.desktop"); }, true},
         {"no autostart directory", [](const TempDir&) {}, true},
+        {"a file where the directory should be", [](const TempDir& dir) { dir.write("config/autostart", "x"); }, true},
         {"no target location", [](const TempDir& dir) { dir.mkdir("config/autostart"); }, false},
     };
     for (const auto& c : cases) {
@@ -134,10 +135,12 @@ TEST_F(AddApplicationTest, AddWithTheNameTakenOrUnreachableWritesNothing)
         const fs::path autostart = fresh / "config/autostart";
         const auto snapshot = [&] {
             std::vector<std::pair<fs::path, std::string>> items;
-            if (fs::exists(autostart)) {
+            if (fs::is_directory(autostart)) {
                 for (const auto& item : fs::directory_iterator(autostart)) {
-                    items.emplace_back(item.path(), item.is_symlink() ? fs::read_symlink(item.path()).string()
-                                                                      : read_file(item.path()));
+                    std::string content = item.is_symlink()     ? "link to " + fs::read_symlink(item.path()).string()
+                                          : item.is_directory() ? "directory"
+                                                                : read_file(item.path());
+                    items.emplace_back(item.path(), std::move(content));
                 }
             }
             return items;

@@ -297,7 +297,8 @@ TEST(MainPage, NoApplicationsFoundUsesTheEntryNameStyle)
 {
     AppState state = alpha_beta_gamma();
     state.header_search = "zzz";
-    const auto& list = list_box(main_page(state), Location::System);
+    const El page = main_page(state);
+    const auto& list = list_box(page, Location::System);
     ASSERT_EQ(list.children.size(), 1U);
     EXPECT_EQ(list.children[0].as<Text>().font, name_font);
 }
@@ -374,7 +375,8 @@ TEST(RowMenu, RowIndicesCountTheRowsTheSearchHides)
     for (const std::optional<std::string>& search : {std::optional<std::string>{}, std::optional<std::string>{"FOO"}}) {
         AppState state = alpha_beta_gamma();
         state.header_search = search;
-        const auto& list = list_box(main_page(state), Location::User);
+        const El page = main_page(state);
+        const auto& list = list_box(page, Location::User);
         const RowView beta = read_row(list.children.at(search ? 0 : 1));
         ASSERT_EQ(beta.name->content, "Beta");
         EXPECT_EQ(beta.menu->on_press, Message(TogglePopover{1}));
@@ -388,7 +390,8 @@ TEST(RowMenu, OpenRowShowsThePopoverWithItsItem)
         AppState state = alpha_beta_gamma();
         state.header_search = search;
         state.open_popover = 1;
-        const auto& list = list_box(main_page(state), Location::User);
+        const El page = main_page(state);
+        const auto& list = list_box(page, Location::User);
         const RowView beta = read_row(list.children.at(search ? 0 : 1));
         ASSERT_NE(beta.popover, nullptr);
         EXPECT_EQ(beta.popover->on_close, Message(TogglePopover{1}));
@@ -433,7 +436,8 @@ TEST(RowMenu, IndexOfAHiddenOrMissingRowShowsNoPopover)
         AppState state = alpha_beta_gamma();
         state.open_popover = c.open;
         state.header_search = c.search;
-        for (const auto& item : list_box(main_page(state), Location::User).children) {
+        const El page = main_page(state);
+        for (const auto& item : list_box(page, Location::User).children) {
             EXPECT_EQ(read_row(item).popover, nullptr) << c.open;
         }
     }

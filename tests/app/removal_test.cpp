@@ -117,6 +117,8 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
         {"a directory in the file's place", [](const TempDir& dir) { dir.mkdir("config/autostart/folder.desktop"); },
          "folder"},
         {"no autostart directory at all", [](const TempDir&) {}, "alpha"},
+        {"a file where the directory should be", [](const TempDir& dir) { dir.write("config/autostart", "x"); },
+         "alpha"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +127,7 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
         c.prepare(fresh);
         const auto listing_before = [&] {
             std::vector<fs::path> names;
-            if (fs::exists(fresh / "config/autostart")) {
+            if (fs::is_directory(fresh / "config/autostart")) {
                 for (const auto& item : fs::directory_iterator(fresh / "config/autostart")) {
                     names.push_back(item.path());
                 }
