@@ -22,6 +22,20 @@ AppState sample_state()
     return state;
 }
 
+TEST(Message, VariantIndexIsTheMessageNumber)
+{
+    const std::pair<Message, std::size_t> numbers[] = {
+        {ToggleContextDrawer{}, 0}, {InstalledSearchChanged{}, 1}, {OpenAddApplication{}, 2},
+        {AddApplication{}, 3},      {RequestRemoval{}, 4},         {ConfirmRemoval{}, 5},
+        {CancelRemoval{}, 6},       {OpenSearch{}, 7},             {SearchChanged{}, 8},
+        {CloseSearch{}, 9},         {AddScript{}, 10},             {Noop{}, 11},
+        {ReloadList{}, 12},         {TogglePopover{}, 13},         {ViewInFiles{}, 14},
+    };
+    for (const auto& [message, number] : numbers) {
+        EXPECT_EQ(message.index(), number);
+    }
+}
+
 TEST(ToggleContextDrawer, FlipsOnlyTheFlagAndTwiceRestoresIt)
 {
     AppState state = sample_state();
