@@ -1,0 +1,3 @@
+multi =
+    one
+    two

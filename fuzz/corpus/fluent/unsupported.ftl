@@ -1,0 +1,3 @@
+# comment
+-term = t
+msg = {$var}

@@ -1,0 +1,98 @@
+// "View in files": the URI of a path, and the call the file manager gets.
+#include "app/file_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/bus_fixture.hpp"
+
+namespace razavov {
+namespace {
+
+using test::BusTest;
+using test::FakeFileManager;
+
+TEST(FileManagerUri, EscapesEachNameAndDropsEmptyAndDotPieces)
+{
+    struct Case {
+        std::string path;
+        std::string uri;
+    };
+    const std::vector<Case> cases{
+        {"/home/user/.config/autostart/x.desktop", "file:///home/user/.config/autostart/x.desktop"},
+        {"/home/user/My App.desktop", "file:///home/user/My%20App.desktop"},
+        {"/home/user//.config/./autostart/x.desktop", "file:///home/user/.config/autostart/x.desktop"},
+        {"/home/user/autostart/", "file:///home/user/autostart"},
+        {"/a/../b.desktop", "file:///a/../b.desktop"},
+        {"/a/~-_.x", "file:///a/~-_.x"},
+        {"/a+b,c:d", "file:///a%2Bb%2Cc%3Ad"},
+        {"/100%", "file:///100%25"},
+        {"/caf\xC3\xA9", "file:///caf%C3%A9"},
+        {"/\xFF\xab", "file:///%FF%AB"},
+        {"/", "file:///"},
+        {"//./", "file:///"},
+        {"", ""},
+        {"x.desktop", ""},
+        {"./x.desktop", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(file_manager_uri(c.path), c.uri) << c.path;
+    }
+}
+
+TEST_F(BusTest, ShowItemsCarriesOneUriAndAnEmptyStartupId)
+{
+    FakeFileManager file_manager(bus.address());
+    show_in_file_manager("/home/user/.config/autostart/My App.desktop");
+
+    ASSERT_TRUE(file_manager.calls.wait_for(1));
+    const auto call = file_manager.calls.all().front();
+    EXPECT_EQ(call.destination, "org.freedesktop.FileManager1");
+    EXPECT_EQ(call.path, "/org/freedesktop/FileManager1");
+    EXPECT_EQ(call.interface_name, "org.freedesktop.FileManager1");
+    EXPECT_EQ(call.member, "ShowItems");
+    EXPECT_EQ(call.signature, "ass");
+    EXPECT_EQ(call.uris, std::vector<std::string>{"file:///home/user/.config/autostart/My%20App.desktop"});
+    EXPECT_EQ(call.startup_id, "");
+    EXPECT_EQ(call.flags, G_DBUS_MESSAGE_FLAGS_NONE);
+}
+
+TEST_F(BusTest, EveryRequestHasAConnectionOfItsOwnClosedAfterwards)
+{
+    FakeFileManager refusing(bus.address(), /*error_reply=*/true);
+    test::PeerThread observer(bus.address());
+    show_in_file_manager("/a.desktop");
+    show_in_file_manager("/a.desktop");
+
+    // An error reply stops nothing: the second request tried again.
+    ASSERT_TRUE(refusing.calls.wait_for(2));
+    const auto calls = refusing.calls.all();
+    EXPECT_NE(calls[0].sender, calls[1].sender);
+    EXPECT_TRUE(test::wait_until_gone(observer, calls[0].sender));
+    EXPECT_TRUE(test::wait_until_gone(observer, calls[1].sender));
+}
+
+TEST_F(BusTest, ARelativePathSendsNothing)
+{
+    FakeFileManager file_manager(bus.address());
+    show_in_file_manager("x.desktop");
+    show_in_file_manager("");
+    show_in_file_manager("/after.desktop");
+
+    // Each call waits for its answer, so any call the first two had made
+    // would be recorded ahead of the last one.
+    ASSERT_TRUE(file_manager.calls.wait_for(1));
+    const auto calls = file_manager.calls.all();
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0].uris, std::vector<std::string>{"file:///after.desktop"});
+}
+
+TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
+{
+    show_in_file_manager("/home/user/x.desktop");
+    test::TempDir dir;
+    test::ScopedEnv no_bus{{"DBUS_SESSION_BUS_ADDRESS", test::missing_bus_address(dir)}};
+    show_in_file_manager("/home/user/x.desktop");
+}
+
+} // namespace
+} // namespace razavov
