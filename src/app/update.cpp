@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/add_script.hpp"
+#include "app/file_manager.hpp"
 #include "apps/installed.hpp"
 #include "i18n/translation.hpp"
 #include "platform/xdg.hpp"
@@ -168,7 +170,8 @@ struct Arms {
     Task operator()(AddScript message)
     {
         state.target_location = message.location;
-        return Task::job(effects::add_script_job(script_chooser(), message.location));
+        return Task::job(
+            add_script_task<Message>(script_chooser(), message.location, ReloadList{message.location}, Noop{}));
     }
 
     Task operator()(Noop) { return Task::none(); }
@@ -192,7 +195,7 @@ struct Arms {
     Task operator()(ViewInFiles message)
     {
         if (const auto file = file_to_show(state, message.row)) {
-            effects::show_in_file_manager(*file);
+            show_in_file_manager(*file);
         }
         state.open_popover.reset();
         return Task::none();
@@ -206,18 +209,9 @@ Task handle_message(AppState& state, Message message)
     return std::visit(Arms{state}, std::move(message));
 }
 
-effects::ScriptChooser script_chooser()
+FileChooserRequest script_chooser()
 {
-    return effects::ScriptChooser{
-        .title = translate("script-chooser"),
-        .folder = xdg::home_directory(),
-        .filters =
-            {
-                {"*sh scripts", "*.*sh"},
-                {"Python scripts", "*.py*"},
-                {"All files", "*.*"},
-            },
-    };
+    return script_chooser_request(translate("script-chooser"), xdg::home_directory());
 }
 
 std::optional<std::filesystem::path> file_to_show(const AppState& state, std::uint32_t row)

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/app_state.hpp"
-#include "app/effects.hpp"
 #include "app/message.hpp"
+#include "platform/portal.hpp"
 #include "toolkit/task.hpp"
 
 namespace razavov {
@@ -17,7 +17,7 @@ toolkit::Task<Message> handle_message(AppState& state, Message message);
 
 // The file chooser request that AddScript makes: its title, the home
 // directory to start in and the three script filters.
-effects::ScriptChooser script_chooser();
+FileChooserRequest script_chooser();
 
 // The file that "View in files" shows for a User row: the entry's path as
 // recorded, when the row exists and the path has a parent directory.

@@ -154,12 +154,15 @@ TEST_F(AddScriptTest, SetsTheTargetAndReturnsTheChooserJob)
 
 TEST_F(AddScriptTest, RequestsATitledChooserAtHomeWithTheThreeScriptFilters)
 {
-    const effects::ScriptChooser request = script_chooser();
+    const FileChooserRequest request = script_chooser();
     EXPECT_EQ(request.title, "Choose a Script");
-    EXPECT_EQ(request.folder, dir_ / "home");
-    const std::vector<effects::ChooserFilter> filters{
-        {"*sh scripts", "*.*sh"}, {"Python scripts", "*.py*"}, {"All files", "*.*"}};
+    EXPECT_EQ(request.current_folder, dir_ / "home");
+    const std::vector<FileFilter> filters{
+        {"*sh scripts", {"*.*sh"}}, {"Python scripts", {"*.py*"}}, {"All files", {"*.*"}}};
     EXPECT_EQ(request.filters, filters);
+    EXPECT_TRUE(request.modal);
+    EXPECT_FALSE(request.multiple);
+    EXPECT_FALSE(request.directory);
 }
 
 TEST(FileToShow, GivesTheRecordedPathOfAnExistingRowWithAParent)
