@@ -42,9 +42,17 @@ struct EntryRecord {
 LocaleList environment_locales();
 
 // Parses `text`, the whole content of the file at `path`. Rejects (nullopt)
-// a file that is not a key file, or whose app id is not UTF-8.
+// text that is not valid UTF-8, a path that gives no UTF-8 app id, and a
+// file that is not a key file: a line that is neither blank, a comment
+// ('#' after optional white space), a group header ('[' first, with a
+// closing ']') nor a key with '=' and a non-empty name, or a key before the
+// first group. A repeated group carries on the first; a repeated key, or
+// the same key and locale again, takes the later value. A key exists through
+// its plain line: localised lines of a key without one are dropped.
 std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
                                        const LocaleList& locales);
+// The same, taking over the path.
+std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string_view text, const LocaleList& locales);
 
 // The localised value of `key` in `group`, with the gettext fallback.
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,

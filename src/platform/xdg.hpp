@@ -1,4 +1,6 @@
 // The XDG base-directory lookup: the few directories the program needs.
+// Every path it gives is absolute; a relative value in the environment is
+// never used, so nothing below the working directory is ever touched.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +9,8 @@
 
 namespace razavov::xdg {
 
-// "HOME" when set and not empty, else the password database's home of the
-// real user id; nullopt when neither gives a directory.
+// "HOME" when it is an absolute path, else the password database's home of
+// the real user id when that is absolute; nullopt when neither gives one.
 std::optional<std::filesystem::path> home_directory();
 
 // "XDG_CONFIG_HOME" when it begins with a slash, else home/.config.

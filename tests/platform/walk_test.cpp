@@ -1,0 +1,188 @@
+// The walk over desktop files: order, subdirectories, links and the
+// extension rule.
+#include "platform/desktop_entry.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/fixtures.hpp"
+
+namespace razavov {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+std::vector<fs::path> walk(std::vector<fs::path> directories)
+{
+    std::vector<fs::path> files;
+    auto walker = walk_desktop_files(std::move(directories));
+    while (auto file = walker.next()) {
+        files.push_back(*file);
+        if (files.size() > 1000) {
+            ADD_FAILURE() << "the walk does not end";
+            break;
+        }
+    }
+    return files;
+}
+
+class Walk : public ::testing::Test {
+protected:
+    // Paths below the fixture as the walk forms them: the temporary
+    // directory may itself sit behind a link.
+    fs::path at(const fs::path& relative) const { return root_ / relative; }
+    void touch(const fs::path& relative) const { dir_.write(relative, "[Desktop Entry]\n"); }
+
+    test::TempDir dir_;
+    fs::path root_ = fs::canonical(dir_.path());
+};
+
+TEST_F(Walk, VisitsNamesInByteOrderAndSubdirectoriesGreatestFirst)
+{
+    for (const auto* name : {"b.desktop", "a.desktop", "B.desktop", "ab.desktop", "\xc3\xa9.desktop", "z.desktop",
+                             "sub1/x.desktop", "sub1/deeper/y.desktop", "sub2/x.desktop", "other/o.desktop"}) {
+        touch(fs::path("first") / name);
+    }
+    touch("second/s.desktop");
+    touch("second/sub/t.desktop");
+
+    EXPECT_THAT(walk({at("first"), at("second")}),
+                ElementsAre(at("first/B.desktop"), at("first/a.desktop"), at("first/ab.desktop"),
+                            at("first/b.desktop"), at("first/z.desktop"), at("first/\xc3\xa9.desktop"),
+                            // Subdirectories go to the front of the queue, each in turn, so the
+                            // last listed is walked first, and a subdirectory's own ones follow it.
+                            at("first/sub2/x.desktop"), at("first/sub1/x.desktop"),
+                            at("first/sub1/deeper/y.desktop"), at("first/other/o.desktop"),
+                            at("second/s.desktop"), at("second/sub/t.desktop")));
+}
+
+TEST_F(Walk, YieldsOnlyRegularFilesWithTheDesktopExtension)
+{
+    struct Case {
+        const char* name;
+        bool yielded;
+    };
+    const Case cases[] = {
+        {"x.desktop", true},         {".x.desktop", true},     {"..desktop", true},
+        {"x.y.desktop", true},       {".desktop", false},      {"x.Desktop", false},
+        {"x.desktop.bak", false},    {"x.desktop~", false},    {"notes.txt", false},
+        {"desktop", false},          {"x.desktopx", false},    {"x.", false},
+    };
+    for (const auto& c : cases) {
+        touch(fs::path("apps") / c.name);
+    }
+    std::vector<fs::path> expected;
+    for (const auto& c : cases) {
+        if (c.yielded) {
+            expected.push_back(at("apps") / c.name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_THAT(walk({at("apps")}), ElementsAreArray(expected));
+}
+
+TEST_F(Walk, WalksADirectoryWithTheExtensionAndIgnoresOtherKinds)
+{
+    touch("apps/dir.desktop/inner.desktop");
+    ASSERT_EQ(::mkfifo(at("apps/pipe.desktop").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{.sun_family = AF_UNIX};
+    const auto socket_path = at("apps/socket.desktop").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
+
+    EXPECT_THAT(walk({at("apps")}), ElementsAre(at("apps/dir.desktop/inner.desktop")));
+}
+
+TEST_F(Walk, FollowsLinksKeepingTheLinkPathForFilesAndTheTargetForDirectories)
+{
+    touch("elsewhere/bar.desktop");
+    touch("shared/inner.desktop");
+    dir_.mkdir("apps");
+    fs::create_symlink(at("elsewhere/bar.desktop"), at("apps/foo.desktop"));
+    fs::create_symlink(at("missing.desktop"), at("apps/dangling.desktop"));
+    fs::create_symlink(at("elsewhere/bar.desktop"), at("apps/link-to-file-without-extension"));
+    fs::create_symlink(at("shared"), at("apps/linked-dir"));
+    fs::create_symlink("../shared", at("apps/relative-linked-dir"));
+
+    // Both links lead to one directory; it is walked once, under its own path.
+    EXPECT_THAT(walk({at("apps")}), ElementsAre(at("apps/foo.desktop"), at("shared/inner.desktop")));
+}
+
+TEST_F(Walk, EndsOnALinkLoop)
+{
+    touch("apps/a.desktop");
+    touch("apps/sub/b.desktop");
+    fs::create_symlink(at("apps"), at("apps/sub/up"));
+    fs::create_symlink(".", at("apps/self"));
+
+    // The given directory is not remembered, so it comes round once more
+    // through a link, and then never again.
+    EXPECT_THAT(walk({at("apps")}),
+                ElementsAre(at("apps/a.desktop"), at("apps/sub/b.desktop"), at("apps/a.desktop")));
+}
+
+TEST_F(Walk, WalksAGivenDirectoryEachTimeItIsGivenAndSkipsMissingOnes)
+{
+    touch("apps/a.desktop");
+    touch("apps/sub/b.desktop");
+    // A subdirectory met once is not walked again, not even below the
+    // second copy of its given directory; a file given as a directory
+    // contributes nothing.
+    EXPECT_THAT(walk({at("missing"), at("apps"), at("apps/a.desktop"), at("apps")}),
+                ElementsAre(at("apps/a.desktop"), at("apps/sub/b.desktop"), at("apps/a.desktop")));
+    EXPECT_THAT(walk({}), IsEmpty());
+}
+
+TEST_F(Walk, KeepsTheGivenPathAsWrittenForTheTopDirectory)
+{
+    touch("apps/a.desktop");
+    touch("apps/sub/b.desktop");
+    fs::create_symlink(at("apps"), at("alias"));
+    EXPECT_THAT(walk({root_ / "alias/"}), ElementsAre(root_ / "alias/a.desktop", at("apps/sub/b.desktop")));
+}
+
+TEST_F(Walk, SkipsWhatItMayNotReadOrSearch)
+{
+    touch("apps/a.desktop");
+    touch("apps/locked/b.desktop");
+    touch("apps/listable/c.desktop");
+    touch("apps/open/d.desktop");
+    for (const auto* dir : {"", "apps", "apps/open"}) {
+        fs::permissions(at(dir), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    fs::permissions(at("apps/locked"), fs::perms::none);
+    // Names can be listed here, but their status cannot be read.
+    fs::permissions(at("apps/listable"), fs::perms::owner_read | fs::perms::others_read);
+
+    const std::vector<fs::path> expected = {at("apps/a.desktop"), at("apps/open/d.desktop")};
+    if (::geteuid() != 0) {
+        EXPECT_EQ(walk({at("apps")}), expected);
+    } else {
+        // Permissions do not bind the superuser: walk as a plain user.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool plain = ::setgroups(0, nullptr) == 0 && ::setgid(54321) == 0 && ::setuid(54321) == 0;
+            ::_exit(plain && walk({at("apps")}) == expected ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    fs::permissions(at("apps/listable"), fs::perms::owner_all);
+}
+
+} // namespace
+} // namespace razavov
