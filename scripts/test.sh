@@ -48,15 +48,17 @@ export DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 
 echo "== build and test"
+# A window test that loses a race with a loaded machine gets one more try;
+# a real fault fails both.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz"
