@@ -5,11 +5,13 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -103,6 +105,13 @@ template <class T>
 class Boxed {
 public:
     Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    // Any kind converts to its element, so a field takes `Text{...}` directly.
+    template <class Kind>
+        requires(!std::same_as<std::remove_cvref_t<Kind>, Boxed> && !std::same_as<std::remove_cvref_t<Kind>, T> &&
+                 std::constructible_from<T, Kind &&>)
+    Boxed(Kind&& kind) : value_(std::make_unique<T>(std::forward<Kind>(kind)))
+    {
+    }
     Boxed(const Boxed& other) : value_(std::make_unique<T>(*other.value_)) {}
     Boxed(Boxed&&) noexcept = default;
     Boxed& operator=(const Boxed& other)

@@ -1,0 +1,173 @@
+// Reconciling a page-shaped tree into real widgets in a shown window: the
+// first build, a rebuild that changes nothing, and the rebuild after one
+// keystroke of a filter that hides a third of the rows. What counts are the
+// ratios: a rebuild against the first build, and twice the rows against
+// the rows.
+#include <benchmark/benchmark.h>
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "toolkit/erase.hpp"
+#include "toolkit/reconciler.hpp"
+#include "toolkit/testing.hpp"
+
+namespace razavov::toolkit {
+namespace {
+
+struct Msg {
+    int kind;
+    int row;
+};
+
+const char* const icon_names[] = {"utilities-terminal", "org.gnome.Settings", "firefox-esr", "application-default",
+                                  "system-file-manager"};
+
+Element<Msg> entry_row(int index)
+{
+    const std::string name = "Application " + std::to_string(index);
+    Font name_font{FontFamily::Interface, 700, 14.0F, LineHeight::absolute(21)};
+    Font command_font{FontFamily::Monospace, {}, 10.0F, LineHeight::absolute(20)};
+    return Row<Msg>{{Icon::named(icon_names[index % 5], 32, {"application-default"}),
+                     Column<Msg>{{Text{name, name_font, Length::fill()},
+                                  Text{"/usr/bin/app-" + std::to_string(index) + " --autostart", command_font}},
+                                 0, {}, Length::fill()},
+                     Row<Msg>{{IconButton<Msg>{Icon::named("edit-delete-symbolic", 16), false, {}, Msg{0, index}},
+                               IconButton<Msg>{Icon::named("view-more-symbolic", 16), false, {}, Msg{1, index}}},
+                              8}},
+                    8, {}, {}, {}, Align::Center};
+}
+
+// The rows whose index the filter keeps: a keystroke that hides every third.
+Element<Msg> page(int rows, bool filtered)
+{
+    std::vector<Element<Msg>> items;
+    items.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        if (!filtered || i % 3 != 0) {
+            items.push_back(entry_row(i));
+        }
+    }
+    Column<Msg> content{{Column<Msg>{{Text{"Startup Applications", Font{FontFamily::Interface, 600, 35.0F}}}},
+                         Column<Msg>{{Text{"User specific applications"}, ListColumn<Msg>{std::move(items)}}, 8},
+                         Space{Length::shrink(), Length::fixed(64)}},
+                        32};
+    return Container<Msg>{Scrollable<Msg>{std::move(content), 8, 0, 8, 32}, Padding{0, 0, 0, 32}, Length::fill(),
+                          Length::fill()};
+}
+
+// One shown window with a slot for the page.
+class Bench {
+public:
+    Bench() : reconciler_([](Action) {}), eraser_([](const Msg&) {})
+    {
+        window_ = GTK_WIDGET(g_object_ref(adw_application_window_new(testing::application())));
+        gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
+        testing::show_and_wait(window_);
+    }
+    ~Bench()
+    {
+        slot_.reset();
+        gtk_window_destroy(GTK_WINDOW(window_));
+        g_object_unref(window_);
+        testing::settle();
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    void fresh_slot()
+    {
+        slot_.reset();
+        erased_ = Space{};
+        slot_ = std::make_unique<Slot>(reconciler_);
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), slot_->host());
+    }
+
+    void update(Element<Msg> tree)
+    {
+        eraser_.into(erased_, std::move(tree));
+        slot_->update(erased_);
+        reconciler_.flush_styles();
+    }
+
+private:
+    GtkWidget* window_ = nullptr;
+    Reconciler reconciler_;
+    Eraser<Msg> eraser_;
+    std::unique_ptr<Slot> slot_;
+    AnyElement erased_ = Space{};
+};
+
+bool have_display(benchmark::State& state)
+{
+    if (testing::application() == nullptr) {
+        state.SkipWithError("needs a display (DISPLAY)");
+        return false;
+    }
+    return true;
+}
+
+void first_build(benchmark::State& state)
+{
+    if (!have_display(state)) {
+        return;
+    }
+    const int rows = static_cast<int>(state.range(0));
+    Bench bench;
+    // Icons, fonts and style classes are loaded once per process, not per build.
+    bench.fresh_slot();
+    bench.update(page(30, false));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.fresh_slot();
+        Element<Msg> tree = page(rows, false);
+        state.ResumeTiming();
+        bench.update(std::move(tree));
+    }
+}
+
+void unchanged_rebuild(benchmark::State& state)
+{
+    if (!have_display(state)) {
+        return;
+    }
+    const int rows = static_cast<int>(state.range(0));
+    Bench bench;
+    bench.fresh_slot();
+    bench.update(page(rows, false));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Element<Msg> tree = page(rows, false);
+        state.ResumeTiming();
+        bench.update(std::move(tree));
+    }
+}
+
+void keystroke_rebuild(benchmark::State& state)
+{
+    if (!have_display(state)) {
+        return;
+    }
+    const int rows = static_cast<int>(state.range(0));
+    Bench bench;
+    bench.fresh_slot();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.update(page(rows, false));
+        Element<Msg> tree = page(rows, true);
+        state.ResumeTiming();
+        bench.update(std::move(tree));
+    }
+}
+
+BENCHMARK(first_build)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(unchanged_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(keystroke_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+} // namespace razavov::toolkit
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+// The reconciler: keeps GTK widgets for the last element tree and patches
+// them to the next one. Where the kind at a position is unchanged the widget
+// stays and only what differs is set; elsewhere that subtree is rebuilt.
+// Changes the program makes never come back as messages; every change the
+// user makes is handed to `deliver` as one action.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "toolkit/erase.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace razavov::toolkit {
+
+class Node;
+class StyleSheet;
+
+// Shows `icon` on a GtkImage: the first of its names the icon theme has, at
+// its pixel size. The name asked for stays on the image as "razavov-icon".
+void show_icon(GtkWidget* image, const Icon& icon);
+
+class Reconciler {
+public:
+    // `deliver` queues an action for the program; it is called from GTK's
+    // signal handlers, never while the reconciler is patching.
+    explicit Reconciler(std::function<void(Action)> deliver);
+    ~Reconciler();
+    Reconciler(const Reconciler&) = delete;
+    Reconciler& operator=(const Reconciler&) = delete;
+
+    // The widget registered under `id` by the last tree, or null.
+    GtkWidget* find(WidgetId id) const;
+
+    // Writes the style classes that the last patches asked for. Called once
+    // after every tree, so the stylesheet is parsed once per rebuild at most.
+    void flush_styles();
+
+    // While a tree is being patched, signals the program's own changes raise
+    // are not the user's and send nothing.
+    class Patching {
+    public:
+        explicit Patching(Reconciler& reconciler) : reconciler_(reconciler), outer_(reconciler.patching_)
+        {
+            reconciler.patching_ = true;
+        }
+        ~Patching() { reconciler_.patching_ = outer_; }
+        Patching(const Patching&) = delete;
+        Patching& operator=(const Patching&) = delete;
+
+    private:
+        Reconciler& reconciler_;
+        bool outer_;
+    };
+    bool patching() const { return patching_; }
+
+    StyleSheet& styles() { return *styles_; }
+    void deliver(Action action) const { deliver_(std::move(action)); }
+    void register_id(WidgetId id, GtkWidget* widget, const Node* owner);
+    void unregister_id(WidgetId id, const Node* owner);
+
+private:
+    struct Registered {
+        GtkWidget* widget;
+        const Node* owner;
+    };
+
+    std::function<void(Action)> deliver_;
+    std::unique_ptr<StyleSheet> styles_;
+    std::unordered_map<std::uint64_t, Registered> ids_;
+    bool patching_ = false;
+};
+
+// A host widget (a bin) that shows the tree of one element, kept between
+// updates. The host is the slot's; its parent is the caller's to choose.
+class Slot {
+public:
+    explicit Slot(Reconciler& reconciler);
+    ~Slot();
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+    // Patches the widgets to `element`, which it may move from; the caller
+    // keeps the tree to erase the next one into.
+    void update(AnyElement& element);
+    void clear();
+    GtkWidget* host() const { return host_; }
+    GtkWidget* widget() const; // the element's widget, or null while empty
+
+private:
+    Reconciler& reconciler_;
+    GtkWidget* host_;
+    std::unique_ptr<Node> node_;
+};
+
+// Drawn once, then kept: a class name of the shared stylesheet per distinct
+// rule set. `rules` uses "&" where the class's selector goes.
+class StyleSheet {
+public:
+    StyleSheet();
+    ~StyleSheet();
+    StyleSheet(const StyleSheet&) = delete;
+    StyleSheet& operator=(const StyleSheet&) = delete;
+
+    const std::string* class_for(const std::string& rules);
+    void flush();
+
+private:
+    struct Provider;
+    std::unique_ptr<Provider> provider_;
+    std::unordered_map<std::string, std::string> classes_;
+    std::string generated_;
+    bool dirty_ = false;
+};
+
+} // namespace razavov::toolkit

@@ -1,0 +1,233 @@
+// Test helpers on the real GTK widgets; see testing.hpp.
+#include "toolkit/testing.hpp"
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+namespace razavov::toolkit::testing {
+
+namespace {
+
+void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& match, std::vector<GtkWidget*>& found)
+{
+    if (match(widget)) {
+        found.push_back(widget);
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        collect(child, match, found);
+    }
+}
+
+bool shows_text(GtkWidget* widget, std::string_view text)
+{
+    if (GTK_IS_LABEL(widget)) {
+        return gtk_label_get_text(GTK_LABEL(widget)) == text;
+    }
+    if (GTK_IS_IMAGE(widget)) {
+        return icon_of(widget) == text;
+    }
+    return false;
+}
+
+} // namespace
+
+bool display_available() { return gtk_init_check(); }
+
+GtkApplication* application()
+{
+    static GtkApplication* application = [] () -> GtkApplication* {
+        if (!gtk_init_check()) {
+            return nullptr;
+        }
+        AdwApplication* made = adw_application_new("org.razavov.Tests", G_APPLICATION_NON_UNIQUE);
+        if (!g_application_register(G_APPLICATION(made), nullptr, nullptr)) {
+            g_object_unref(made);
+            return nullptr;
+        }
+        return GTK_APPLICATION(made);
+    }();
+    return application;
+}
+
+void settle()
+{
+    for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // A ticking source bounds each blocking iteration.
+    const guint tick = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool result = done();
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+        result = done();
+    }
+    g_source_remove(tick);
+    return result;
+}
+
+bool show_and_wait(GtkWidget* window)
+{
+    gtk_window_present(GTK_WINDOW(window));
+    const bool shown = wait_until([window] { return gtk_widget_get_mapped(window) && gtk_widget_get_width(window) > 0; });
+    return shown && wait_for_frame(window);
+}
+
+bool wait_for_frame(GtkWidget* widget)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (clock == nullptr) {
+        return false;
+    }
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer painted) {
+                                                *static_cast<bool*>(painted) = true;
+                                            }),
+                                            &painted);
+    gtk_widget_queue_draw(GTK_WIDGET(gtk_widget_get_root(widget)));
+    const bool done = wait_until([&painted] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
+    settle();
+    return done;
+}
+
+std::vector<GtkWidget*> find_all(GtkWidget* root, const std::function<bool(GtkWidget*)>& match)
+{
+    std::vector<GtkWidget*> found;
+    if (root != nullptr) {
+        collect(root, match, found);
+    }
+    return found;
+}
+
+GtkWidget* find_button(GtkWidget* root, std::string_view text)
+{
+    auto buttons = find_all(root, [text](GtkWidget* widget) {
+        return GTK_IS_BUTTON(widget) &&
+               !find_all(widget, [text](GtkWidget* inner) { return shows_text(inner, text); }).empty();
+    });
+    // The innermost match: a button around arbitrary content may hold others.
+    return buttons.empty() ? nullptr : buttons.back();
+}
+
+GtkWidget* find_label(GtkWidget* root, std::string_view text)
+{
+    auto labels = find_all(root, [text](GtkWidget* widget) {
+        return GTK_IS_LABEL(widget) && gtk_label_get_text(GTK_LABEL(widget)) == text;
+    });
+    return labels.empty() ? nullptr : labels.front();
+}
+
+GtkWidget* find_entry(GtkWidget* root)
+{
+    auto entries = find_all(root, [](GtkWidget* widget) { return GTK_IS_ENTRY(widget); });
+    return entries.empty() ? nullptr : entries.front();
+}
+
+std::vector<std::string> texts(GtkWidget* root)
+{
+    std::vector<std::string> result;
+    for (GtkWidget* label : find_all(root, [](GtkWidget* widget) { return GTK_IS_LABEL(widget); })) {
+        if (gtk_widget_is_visible(label)) {
+            result.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
+        }
+    }
+    return result;
+}
+
+std::string icon_of(GtkWidget* image)
+{
+    const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(image), "razavov-icon"));
+    if (asked != nullptr) {
+        return asked;
+    }
+    const char* shown = GTK_IS_IMAGE(image) ? gtk_image_get_icon_name(GTK_IMAGE(image)) : nullptr;
+    return shown != nullptr ? shown : "";
+}
+
+void press(GtkWidget* button)
+{
+    if (gtk_widget_is_sensitive(button)) {
+        g_signal_emit_by_name(button, "clicked");
+    }
+}
+
+void type(GtkWidget* entry, std::string_view text)
+{
+    auto* editable = GTK_EDITABLE(entry);
+    int position = gtk_editable_get_position(editable);
+    gtk_editable_insert_text(editable, std::string(text).c_str(), static_cast<int>(text.size()), &position);
+    gtk_editable_set_position(editable, position);
+}
+
+void backspace(GtkWidget* entry, int count)
+{
+    auto* editable = GTK_EDITABLE(entry);
+    const int position = gtk_editable_get_position(editable);
+    const int from = std::max(0, position - count);
+    gtk_editable_delete_text(editable, from, position);
+    gtk_editable_set_position(editable, from);
+}
+
+void press_clear_icon(GtkWidget* entry)
+{
+    g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
+}
+
+int cursor_position(GtkWidget* entry) { return gtk_editable_get_position(GTK_EDITABLE(entry)); }
+
+std::string entry_text(GtkWidget* entry) { return gtk_editable_get_text(GTK_EDITABLE(entry)); }
+
+bool has_focus_within(GtkWidget* widget)
+{
+    GtkRoot* root = gtk_widget_get_root(widget);
+    if (root == nullptr) {
+        return false;
+    }
+    GtkWidget* focus = gtk_root_get_focus(root);
+    return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
+bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file)
+{
+    // A widget waiting for its allocation draws nothing; give it frames
+    // until it has one.
+    GskRenderNode* node = nullptr;
+    for (int attempt = 0; attempt < 5 && node == nullptr; ++attempt) {
+        wait_for_frame(widget);
+        const int width = gtk_widget_get_width(widget);
+        const int height = gtk_widget_get_height(widget);
+        if (width <= 0 || height <= 0) {
+            continue;
+        }
+        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, width, height);
+        node = gtk_snapshot_free_to_node(snapshot);
+        g_object_unref(paintable);
+    }
+    GtkNative* native = gtk_widget_get_native(widget);
+    GskRenderer* renderer = native != nullptr ? gtk_native_get_renderer(native) : nullptr;
+    if (node == nullptr || renderer == nullptr) {
+        if (node != nullptr) {
+            gsk_render_node_unref(node);
+        }
+        return false;
+    }
+    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                                                      static_cast<float>(gtk_widget_get_height(widget)));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+    gsk_render_node_unref(node);
+    const bool saved = texture != nullptr && gdk_texture_save_to_png(texture, file.c_str());
+    if (texture != nullptr) {
+        g_object_unref(texture);
+    }
+    return saved;
+}
+
+} // namespace razavov::toolkit::testing
