@@ -34,7 +34,22 @@ TEST(Run, EndsNormallyWhenItsWindowCloses)
     hooks.update = [](State&, const Msg& message) {
         if (message.tag == "quit") {
             GApplication* application = g_application_get_default();
-            on_the_bus = g_application_get_dbus_connection(application) != nullptr;
+            // GApplication may still hold a bus connection for its actions;
+            // what must not happen is owning the application id as a name,
+            // which is what single-instance activation answers under.
+            on_the_bus = false;
+            if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
+                GVariant* reply = g_dbus_connection_call_sync(
+                    bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                    g_variant_new("(s)", Probe::application_id()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+                    -1, nullptr, nullptr);
+                if (reply != nullptr) {
+                    gboolean owned = FALSE;
+                    g_variant_get(reply, "(b)", &owned);
+                    on_the_bus = owned;
+                    g_variant_unref(reply);
+                }
+            }
             GtkWindow* window = gtk_application_get_active_window(GTK_APPLICATION(application));
             if (window == nullptr) {
                 GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
