@@ -104,6 +104,27 @@ TEST_F(RemoveDialog, NoKeepsTheFileAndYesRemovesItAndItsRow)
     EXPECT_EQ(handled_of<OpenSearch>().size(), 1U);
 }
 
+// The search puts Terminal where Alpha Editor stood: the delete button
+// there must now ask for Terminal's file, and only that one goes.
+TEST_F(RemoveDialog, UnderASearchTheDeleteButtonOfARowRemovesThatRowsFile)
+{
+    open();
+    ui::press(ui::find_button(header(), "system-search-symbolic"));
+    settle();
+    ui::type(ui::find_entry(header()), "term");
+    settle();
+    ASSERT_EQ(row_texts(user_list()), (Strings{"Terminal"}));
+
+    ask_to_remove("Terminal");
+    ui::press(ui::find_button(dialog(), "Yes"));
+    settle();
+    EXPECT_FALSE(fs::exists(user_autostart() / "terminal.desktop"));
+    EXPECT_TRUE(fs::exists(user_autostart() / "zz-editor.desktop"));
+    EXPECT_TRUE(fs::exists(user_autostart() / "aa-calc.desktop"));
+    EXPECT_EQ(row_texts(user_list()), (Strings{"No applications found"}));
+    EXPECT_EQ(ui::entry_text(ui::find_entry(header())), "term") << "the search stays as it was";
+}
+
 TEST_F(RemoveDialog, ThePageBeneathTakesNeitherClicksNorTheKeyboard)
 {
     open();
