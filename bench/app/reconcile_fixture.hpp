@@ -1,0 +1,208 @@
+// Shared by the benchmarks that reconcile the program's views into real
+// widgets: entries as distributions ship them (a realistic name and command,
+// sixty translated names and comments each), a shown window with slots for
+// element trees, and a stopwatch that splits each iteration into building
+// the view and reconciling it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "toolkit/erase.hpp"
+#include "toolkit/reconciler.hpp"
+#include "toolkit/testing.hpp"
+
+namespace razavov::bench {
+
+inline constexpr std::array<const char*, 24> base_names{
+    "Evolution Alarm Notify", "GNOME Settings Daemon",  "Tracker File System Miner", "Print Queue Applet",
+    "Network Manager Applet", "Bluetooth Manager",      "Nextcloud Desktop",         "Syncthing Tray",
+    "Redshift Colour Temperature", "Flameshot",         "KDE Connect Indicator",     "Solaar",
+    "Orca Screen Reader",     "Caffeine",               "Variety Wallpaper Changer", "PulseAudio Sound System",
+    "Accessibility Bus",      "Secret Storage Service", "User Folders Update",       "Power Manager",
+    "Volume Control Daemon",  "Geoclue Agent",          "Spice Agent",               "Certificate and Key Storage",
+};
+
+inline constexpr std::array<const char*, 8> icon_names{
+    "utilities-terminal", "accessories-calculator", "applications-internet", "preferences-system",
+    "org.gnome.Settings", "nextcloud",              "bluetooth",             "audio-card",
+};
+
+inline constexpr std::array<const char*, 48> translated_locales{
+    "ar", "be", "bg", "bn", "ca", "cs", "da", "de", "el", "en_GB", "eo", "es", "et", "eu", "fa", "fi",
+    "fr", "gl", "he", "hi", "hr", "hu", "id", "is", "it", "ja", "kk", "ko", "lt", "lv", "nb", "nl",
+    "pl", "pt", "pt_BR", "ro", "ru", "sk", "sl", "sr", "sv", "ta", "th", "tr", "uk", "vi", "zh_CN", "zh_TW",
+};
+
+inline std::string slug(std::string name)
+{
+    for (auto& c : name) {
+        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+// Entry `index` of a list, in the order a sorted list would hold them.
+inline EntryRecord shipped_entry(int index, const std::string& directory)
+{
+    const std::string base = base_names[static_cast<std::size_t>(index) % base_names.size()];
+    const std::string name = base + " " + std::to_string(index / static_cast<int>(base_names.size()) + 1);
+    const std::string program = slug(base);
+
+    EntryRecord entry;
+    entry.app_id = "org.example." + program + "-" + std::to_string(index);
+    entry.path = directory + "/" + entry.app_id + ".desktop";
+    KeyEntry names{name, {}};
+    KeyEntry comments{"Starts " + base + " when you log in", {}};
+    for (const char* locale : translated_locales) {
+        names.localized[locale] = name + " – " + locale + " překlad";
+        comments.localized[locale] = "Spouští " + base + " po přihlášení (" + locale + ")";
+    }
+    static const std::array<std::string, 4> command_forms{"/usr/libexec/", "", "env GDK_BACKEND=x11 ",
+                                                          "sh -c \"sleep 5 && "};
+    const std::size_t form = static_cast<std::size_t>(index) % command_forms.size();
+    std::string command = command_forms[form] + program + (form == 1 ? " --no-splash %U" : " --autostart");
+    if (form == 3) {
+        command += "\"";
+    }
+
+    auto& group = entry.groups["Desktop Entry"];
+    group["Type"] = KeyEntry{"Application", {}};
+    group["Name"] = std::move(names);
+    group["Comment"] = std::move(comments);
+    group["Exec"] = KeyEntry{std::move(command), {}};
+    group["Icon"] = KeyEntry{icon_names[static_cast<std::size_t>(index) % icon_names.size()], {}};
+    group["X-GNOME-Autostart-enabled"] = KeyEntry{"true", {}};
+    return entry;
+}
+
+inline std::vector<EntryRecord> shipped_entries(int count, const std::string& directory)
+{
+    std::vector<EntryRecord> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        entries.push_back(shipped_entry(i, directory));
+    }
+    return entries;
+}
+
+// The locale list of a Czech desktop.
+inline LocaleList czech_locales()
+{
+    ::setenv("LANG", "cs_CZ.UTF-8", 1);
+    ::unsetenv("LANGUAGES");
+    return environment_locales();
+}
+
+// A shown window of the size the program opens with, holding `count` slots
+// in a row.
+class ShownWindow {
+public:
+    explicit ShownWindow(int count) : reconciler_([](toolkit::Action) {})
+    {
+        window_ = GTK_WIDGET(g_object_ref(adw_application_window_new(toolkit::testing::application())));
+        gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
+        box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), box_);
+        slots_.resize(static_cast<std::size_t>(count));
+        erased_.resize(slots_.size(), toolkit::Space{});
+        toolkit::testing::show_and_wait(window_);
+    }
+    ~ShownWindow()
+    {
+        slots_.clear();
+        gtk_window_destroy(GTK_WINDOW(window_));
+        g_object_unref(window_);
+        toolkit::testing::settle();
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    // Drops every widget: the next update builds them all anew.
+    void fresh_slots()
+    {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i]) {
+                gtk_box_remove(GTK_BOX(box_), slots_[i]->host());
+            }
+            slots_[i] = std::make_unique<toolkit::Slot>(reconciler_);
+            gtk_widget_set_hexpand(slots_[i]->host(), TRUE);
+            gtk_box_append(GTK_BOX(box_), slots_[i]->host());
+            erased_[i] = toolkit::Space{};
+        }
+    }
+
+    toolkit::AnyElement& erased(std::size_t slot) { return erased_[slot]; }
+
+    // Patches the widgets of each slot to its erased tree, as the runtime does.
+    void update()
+    {
+        const toolkit::Reconciler::Patching patching(reconciler_);
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            slots_[i]->update(erased_[i]);
+        }
+        reconciler_.flush_styles();
+    }
+
+private:
+    GtkWidget* window_ = nullptr;
+    GtkWidget* box_ = nullptr;
+    toolkit::Reconciler reconciler_;
+    std::vector<std::unique_ptr<toolkit::Slot>> slots_;
+    std::vector<toolkit::AnyElement> erased_;
+};
+
+inline bool have_display(benchmark::State& state)
+{
+    if (toolkit::testing::application() == nullptr) {
+        state.SkipWithError("needs a display (DISPLAY)");
+        return false;
+    }
+    return true;
+}
+
+// Splits the timed part of each iteration into its stages, reported as
+// milliseconds per iteration next to the whole: building the view, erasing
+// it into the last tree (with dropping what is left of it), and patching the
+// widgets.
+class Stages {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum Stage { View, Erase, Patch };
+
+    void start() { mark_ = Clock::now(); }
+    // The time since the last mark goes to `stage`.
+    void add(Stage stage)
+    {
+        const auto now = Clock::now();
+        spent_[stage] += now - mark_;
+        mark_ = now;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        using Ms = std::chrono::duration<double, std::milli>;
+        const char* names[] = {"view_ms", "erase_ms", "patch_ms"};
+        for (int stage = View; stage <= Patch; ++stage) {
+            state.counters[names[stage]] =
+                benchmark::Counter(Ms(spent_[stage]).count(), benchmark::Counter::kAvgIterations);
+        }
+    }
+
+private:
+    Clock::time_point mark_;
+    std::array<Clock::duration, 3> spent_{};
+};
+
+} // namespace razavov::bench

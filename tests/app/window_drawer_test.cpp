@@ -1,0 +1,104 @@
+// The add-application drawer in the real window: it opens beside the page
+// with the installed applications, its field filters them and its clear
+// control brings them back, and "Add" links one into the user's autostart
+// directory, closes the drawer and lists the new entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "window_fixture.hpp"
+
+namespace razavov::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+class Drawer : public ProgramWindow {
+protected:
+    void SetUp() override
+    {
+        ProgramWindow::SetUp();
+        write_small_lists();
+        write_all(applications(), {{"org.example.Campfire", "Campfire", "campfire --tray", "applications-games"},
+                                   {"org.example.Clock", "Clock", "gnome-clocks", "appointment-soon"},
+                                   {"org.example.FireAlarm", "Fire Alarm", "fire-alarm", "dialog-warning"}});
+        write(dir_ / "share/applications", {"org.example.Editor", "Text Editor", "text-editor %U",
+                                            "accessories-text-editor"});
+    }
+
+    void open_drawer()
+    {
+        ui::press(ui::find_button(page(), "Add Application"));
+        ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(drawer()); }));
+        settle();
+    }
+
+    std::vector<std::string> drawer_searches() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& message : handled_of<InstalledSearchChanged>()) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(Drawer, OpensBesideThePageAndItsFieldFiltersTheApplications)
+{
+    open();
+    EXPECT_FALSE(gtk_widget_get_visible(drawer()));
+    open_drawer();
+    EXPECT_NE(ui::find_label(drawer(), "Add Application"), nullptr);
+    EXPECT_EQ(row_texts(drawer_list()), (Strings{"Campfire", "Clock", "Fire Alarm", "Text Editor"}));
+
+    // Beside the page, to its right, in the same band of the window.
+    const graphene_rect_t page_box = bounds_in(page(), window());
+    const graphene_rect_t drawer_box = bounds_in(drawer(), window());
+    EXPECT_GT(page_box.size.width, 0.0F);
+    EXPECT_GE(drawer_box.origin.x, page_box.origin.x + page_box.size.width);
+    EXPECT_LT(drawer_box.origin.y, page_box.origin.y + page_box.size.height);
+    EXPECT_LT(page_box.origin.y, drawer_box.origin.y + drawer_box.size.height);
+
+    GtkWidget* field = ui::find_entry(drawer());
+    ASSERT_NE(field, nullptr);
+    ui::type(field, " FIRE ");
+    settle();
+    EXPECT_EQ(row_texts(drawer_list()), (Strings{"Campfire", "Fire Alarm"}));
+    // The field filters the drawer only; the page's lists stay whole.
+    EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator", "Terminal"}));
+    screenshot("drawer-open.png");
+
+    ui::press_clear_icon(field);
+    settle();
+    EXPECT_EQ(ui::entry_text(field), "");
+    EXPECT_EQ(row_texts(drawer_list()), (Strings{"Campfire", "Clock", "Fire Alarm", "Text Editor"}));
+    EXPECT_EQ(drawer_searches(), (Strings{" FIRE ", ""}));
+    EXPECT_TRUE(gtk_widget_get_visible(drawer()));
+}
+
+TEST_F(Drawer, AddLinksTheApplicationClosesTheDrawerAndListsTheEntry)
+{
+    open();
+    open_drawer();
+    GtkWidget* row = row_named(drawer_list(), "Clock");
+    ASSERT_NE(row, nullptr);
+    ui::press(ui::find_button(row, "Add"));
+    ASSERT_TRUE(ui::wait_until([&] { return !gtk_widget_get_visible(drawer()); }));
+    settle();
+
+    const fs::path link = user_autostart() / "org.example.Clock.desktop";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), applications() / "org.example.Clock.desktop");
+    EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator", "Clock", "Terminal"}));
+    EXPECT_NE(ui::find_button(row_named(user_list(), "Clock"), "edit-delete-symbolic"), nullptr);
+
+    const auto added = handled_of<AddApplication>();
+    ASSERT_EQ(added.size(), 1U);
+    EXPECT_EQ(added[0].entry.app_id, "org.example.Clock");
+    EXPECT_EQ(handled_of<ToggleContextDrawer>().size(), 2U) << "one to open, one to close";
+    EXPECT_EQ(state().target_location, std::nullopt);
+}
+
+} // namespace
+} // namespace razavov::test

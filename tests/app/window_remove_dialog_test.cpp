@@ -1,0 +1,163 @@
+// The removal dialog in the real window: a user row's delete button shows
+// it over everything, "No" keeps the file, "Yes" removes it and its row, and
+// while it shows the window beneath takes neither clicks nor the keyboard.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "window_fixture.hpp"
+
+namespace razavov::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+class RemoveDialog : public ProgramWindow {
+protected:
+    void SetUp() override
+    {
+        ProgramWindow::SetUp();
+        write_small_lists();
+        write(applications(), {"org.example.Clock", "Clock", "gnome-clocks", "appointment-soon"});
+    }
+
+    void ask_to_remove(const char* row)
+    {
+        GtkWidget* shown = row_named(user_list(), row);
+        ASSERT_NE(shown, nullptr) << row;
+        ui::press(ui::find_button(shown, "edit-delete-symbolic"));
+        settle();
+        ASSERT_TRUE(gtk_widget_get_mapped(dialog()));
+        ASSERT_TRUE(ui::wait_for_frame(dialog()));
+    }
+
+    static bool covers(const graphene_rect_t& outer, const graphene_rect_t& inner)
+    {
+        return outer.origin.x <= inner.origin.x && outer.origin.y <= inner.origin.y &&
+               inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+               inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+    }
+
+    // Clicks on every target and tabs around: none of it may reach the
+    // program, and the state stays as it was.
+    void expect_window_beneath_is_dead(const std::vector<GtkWidget*>& targets)
+    {
+        const AppState before = state();
+        const std::size_t handled = RecordingProgram::handled.size();
+        for (GtkWidget* target : targets) {
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(click_at(target), nullptr) << "a button beneath the dialog took the click";
+        }
+        GtkWidget* base = runtime_->shell().base();
+        for (GtkWidget* target : targets) {
+            gtk_widget_grab_focus(target);
+            EXPECT_FALSE(within(gtk_root_get_focus(GTK_ROOT(window())), base));
+        }
+        const GtkDirectionType directions[] = {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD, GTK_DIR_DOWN,
+                                               GTK_DIR_RIGHT};
+        for (int step = 0; step < 16; ++step) {
+            gtk_widget_child_focus(window(), directions[step % 4]);
+            EXPECT_FALSE(within(gtk_root_get_focus(GTK_ROOT(window())), base)) << "step " << step;
+        }
+        settle();
+        EXPECT_EQ(RecordingProgram::handled.size(), handled);
+        EXPECT_TRUE(state() == before);
+    }
+};
+
+TEST_F(RemoveDialog, NoKeepsTheFileAndYesRemovesItAndItsRow)
+{
+    open();
+    const fs::path file = user_autostart() / "terminal.desktop";
+    struct Answer {
+        const char* button;
+        bool removes;
+    };
+    for (const auto& [button, removes] : {Answer{"No", false}, Answer{"Yes", true}}) {
+        SCOPED_TRACE(button);
+        ask_to_remove("Terminal");
+        EXPECT_NE(ui::find_label(dialog(), "Are you sure?"), nullptr);
+        EXPECT_NE(ui::find_label(dialog(), "Are you sure you want to remove this application?"), nullptr);
+        EXPECT_EQ(ui::find_label(dialog(), "Terminal"), nullptr) << "the dialog names no entry";
+
+        ui::press(ui::find_button(dialog(), button));
+        settle();
+        EXPECT_FALSE(gtk_widget_get_visible(dialog_layer()));
+        EXPECT_EQ(state().pending_removal, std::nullopt);
+        EXPECT_EQ(fs::exists(file), !removes);
+        EXPECT_EQ(row_named(user_list(), "Terminal") == nullptr, removes);
+    }
+    EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator"}));
+    EXPECT_EQ(row_texts(system_list()), (Strings{"Backup Monitor", "Network", "Vim"}));
+    const auto requests = handled_of<RequestRemoval>();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].entry.path, file);
+    EXPECT_EQ(requests[0].location, AutostartLocation::User);
+    EXPECT_EQ(handled_of<CancelRemoval>().size(), 1U);
+    EXPECT_EQ(handled_of<ConfirmRemoval>().size(), 1U);
+
+    // Gone, the dialog gives the window back.
+    EXPECT_EQ(click_at(ui::find_button(header(), "system-search-symbolic")),
+              ui::find_button(header(), "system-search-symbolic"));
+    settle();
+    EXPECT_EQ(handled_of<OpenSearch>().size(), 1U);
+}
+
+// The search puts Terminal where Alpha Editor stood: the delete button
+// there must now ask for Terminal's file, and only that one goes.
+TEST_F(RemoveDialog, UnderASearchTheDeleteButtonOfARowRemovesThatRowsFile)
+{
+    open();
+    ui::press(ui::find_button(header(), "system-search-symbolic"));
+    settle();
+    ui::type(ui::find_entry(header()), "term");
+    settle();
+    ASSERT_EQ(row_texts(user_list()), (Strings{"Terminal"}));
+
+    ask_to_remove("Terminal");
+    ui::press(ui::find_button(dialog(), "Yes"));
+    settle();
+    EXPECT_FALSE(fs::exists(user_autostart() / "terminal.desktop"));
+    EXPECT_TRUE(fs::exists(user_autostart() / "zz-editor.desktop"));
+    EXPECT_TRUE(fs::exists(user_autostart() / "aa-calc.desktop"));
+    EXPECT_EQ(row_texts(user_list()), (Strings{"No applications found"}));
+    EXPECT_EQ(ui::entry_text(ui::find_entry(header())), "term") << "the search stays as it was";
+}
+
+TEST_F(RemoveDialog, ThePageBeneathTakesNeitherClicksNorTheKeyboard)
+{
+    open();
+    ask_to_remove("Terminal");
+    EXPECT_TRUE(covers(bounds_in(dialog_layer(), window()), bounds_in(page(), window())));
+    screenshot("remove-dialog.png");
+
+    expect_window_beneath_is_dead({ui::find_button(page(), "Add Application"), ui::find_button(page(), "Add Script"),
+                                   ui::find_button(row_named(user_list(), "Alpha Editor"), "edit-delete-symbolic"),
+                                   ui::find_button(row_named(user_list(), "Calculator"), "view-more-symbolic"),
+                                   ui::find_button(header(), "system-search-symbolic")});
+    EXPECT_TRUE(fs::exists(user_autostart() / "terminal.desktop"));
+}
+
+TEST_F(RemoveDialog, ShowsOverAnOpenDrawerAndLeavesItOpen)
+{
+    open();
+    ui::press(ui::find_button(page(), "Add Application"));
+    ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(drawer()); }));
+    settle();
+    ASSERT_EQ(row_texts(drawer_list()), (Strings{"Clock"}));
+
+    ask_to_remove("Calculator");
+    EXPECT_TRUE(covers(bounds_in(dialog_layer(), window()), bounds_in(drawer(), window())));
+    expect_window_beneath_is_dead({ui::find_button(drawer(), "Add"), ui::find_button(drawer(), "window-close-symbolic"),
+                                   ui::find_entry(drawer())});
+
+    ui::press(ui::find_button(dialog(), "No"));
+    settle();
+    EXPECT_FALSE(gtk_widget_get_visible(dialog_layer()));
+    EXPECT_TRUE(gtk_widget_get_visible(drawer()));
+    EXPECT_TRUE(fs::exists(user_autostart() / "aa-calc.desktop"));
+}
+
+} // namespace
+} // namespace razavov::test
