@@ -11,10 +11,7 @@ int main()
 {
     razavov::apply_languages(razavov::fluent::desktop_requested_languages());
 
-    razavov::toolkit::Settings settings;
-    settings.min_size = razavov::toolkit::Size{300, 450};
-
-    if (const auto error = razavov::toolkit::run<razavov::RazavovProgram>(settings)) {
+    if (const auto error = razavov::toolkit::run<razavov::RazavovProgram>(razavov::RazavovProgram::settings())) {
         std::cerr << "Error: " << error->description << "\n";
         return 1;
     }

@@ -36,6 +36,14 @@ struct RazavovProgram {
     static std::optional<toolkit::Dialog<Message>> dialog(const State& state) { return remove_dialog(state); }
 
     static toolkit::Core& core(State& state) { return state.toolkit_core; }
+
+    // The toolkit's defaults, but for the smallest size the page still fits.
+    static toolkit::Settings settings()
+    {
+        toolkit::Settings settings;
+        settings.min_size = toolkit::Size{300, 450};
+        return settings;
+    }
 };
 
 static_assert(toolkit::Program<RazavovProgram>);

@@ -58,14 +58,6 @@ struct RecordingProgram {
 
 static_assert(toolkit::Program<RecordingProgram>);
 
-// The settings the program's entry runs the window with.
-inline toolkit::Settings program_settings()
-{
-    toolkit::Settings settings;
-    settings.min_size = toolkit::Size{300, 450};
-    return settings;
-}
-
 // The handled messages of one kind, in order.
 template <class Kind>
 std::vector<Kind> handled_of()
@@ -157,7 +149,7 @@ protected:
     // Starts the program on the sandbox and waits until its window is drawn.
     toolkit::Runtime<RecordingProgram>& open()
     {
-        runtime_ = std::make_unique<toolkit::Runtime<RecordingProgram>>(ui::application(), program_settings());
+        runtime_ = std::make_unique<toolkit::Runtime<RecordingProgram>>(ui::application(), RazavovProgram::settings());
         EXPECT_TRUE(ui::show_and_wait(window()));
         return *runtime_;
     }
