@@ -59,6 +59,18 @@ public:
         rebuild(unused);
     }
     void fresh() { window_.fresh_slots(); }
+    void set_search(const char* text) { state.installed_search = text; }
+
+    // How many applications a search leaves: it looks at the Name only.
+    int rows_left(const char* search) const
+    {
+        int shown = 0;
+        for (const auto& entry : *state.installed) {
+            const auto name = localized_value(entry, "Desktop Entry", "Name", state.locales);
+            shown += contains_key(lower_case(name.value_or(std::string())), search);
+        }
+        return shown;
+    }
 
     AppState state;
 
@@ -67,63 +79,9 @@ private:
     toolkit::Eraser<Message> eraser_;
 };
 
-void first_opening(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    DrawerBench drawer(static_cast<int>(bench.range(0)));
-    drawer.fresh();
-    drawer.rebuild();
-    Stages stages;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        drawer.fresh();
-        bench.ResumeTiming();
-        drawer.rebuild(stages);
-    }
-    stages.report(bench);
-}
-
-void unchanged_rebuild(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    DrawerBench drawer(static_cast<int>(bench.range(0)));
-    drawer.fresh();
-    drawer.rebuild();
-    Stages stages;
-    for (auto _ : bench) {
-        drawer.rebuild(stages);
-    }
-    stages.report(bench);
-}
-
-void keystroke_rebuild(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    DrawerBench drawer(static_cast<int>(bench.range(0)));
-    drawer.fresh();
-    Stages stages;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        drawer.state.installed_search.clear();
-        drawer.rebuild();
-        drawer.state.installed_search = keystroke;
-        bench.ResumeTiming();
-        drawer.rebuild(stages);
-    }
-    stages.report(bench);
-    int shown = 0;
-    for (const auto& entry : *drawer.state.installed) {
-        const auto name = localized_value(entry, "Desktop Entry", "Name", drawer.state.locales);
-        shown += contains_key(lower_case(name.value_or(std::string())), keystroke);
-    }
-    bench.counters["rows_left"] = shown;
-}
+void first_opening(benchmark::State& bench) { measure_first_build<DrawerBench>(bench); }
+void unchanged_rebuild(benchmark::State& bench) { measure_unchanged_rebuild<DrawerBench>(bench); }
+void keystroke_rebuild(benchmark::State& bench) { measure_keystroke_rebuild<DrawerBench>(bench, keystroke); }
 
 BENCHMARK(first_opening)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(unchanged_rebuild)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

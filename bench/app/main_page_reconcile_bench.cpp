@@ -57,6 +57,20 @@ public:
         rebuild(unused);
     }
     void fresh() { window_.fresh_slots(); }
+    void set_search(const char* text) { state.header_search = std::string(text); }
+
+    // How many of the rows a search leaves, in both lists.
+    int rows_left(const char* search) const
+    {
+        int shown = 0;
+        for (const auto& [location, entries] : state.autostart_lists) {
+            for (const auto& entry : entries) {
+                shown += contains_key(lower_case(display_name(entry, state.locales)), search) ||
+                         contains_key(lower_case(entry_command(entry)), search);
+            }
+        }
+        return shown;
+    }
 
     AppState state;
 
@@ -65,67 +79,9 @@ private:
     toolkit::Eraser<Message> eraser_;
 };
 
-void first_build(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    PageBench page(static_cast<int>(bench.range(0)));
-    // Icons, fonts and style classes load once per process, not per build.
-    page.fresh();
-    page.rebuild();
-    Stages stages;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        page.fresh();
-        bench.ResumeTiming();
-        page.rebuild(stages);
-    }
-    stages.report(bench);
-}
-
-void unchanged_rebuild(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    PageBench page(static_cast<int>(bench.range(0)));
-    page.fresh();
-    page.rebuild();
-    Stages stages;
-    for (auto _ : bench) {
-        page.rebuild(stages);
-    }
-    stages.report(bench);
-}
-
-void keystroke_rebuild(benchmark::State& bench)
-{
-    if (!have_display(bench)) {
-        return;
-    }
-    PageBench page(static_cast<int>(bench.range(0)));
-    page.fresh();
-    Stages stages;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        page.state.header_search = std::string(); // the search just opened
-        page.rebuild();
-        page.state.header_search = std::string(keystroke);
-        bench.ResumeTiming();
-        page.rebuild(stages);
-    }
-    stages.report(bench);
-    // How many of the rows the keystroke leaves, in both lists.
-    int shown = 0;
-    for (const auto& [location, entries] : page.state.autostart_lists) {
-        for (const auto& entry : entries) {
-            shown += contains_key(lower_case(display_name(entry, page.state.locales)), keystroke) ||
-                     contains_key(lower_case(entry_command(entry)), keystroke);
-        }
-    }
-    bench.counters["rows_left"] = shown;
-}
+void first_build(benchmark::State& bench) { measure_first_build<PageBench>(bench); }
+void unchanged_rebuild(benchmark::State& bench) { measure_unchanged_rebuild<PageBench>(bench); }
+void keystroke_rebuild(benchmark::State& bench) { measure_keystroke_rebuild<PageBench>(bench, keystroke); }
 
 BENCHMARK(first_build)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(unchanged_rebuild)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

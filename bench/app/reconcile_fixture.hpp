@@ -205,4 +205,64 @@ private:
     std::array<Clock::duration, 3> spent_{};
 };
 
+// The three measurements both benches make, over a bench with fresh(),
+// rebuild(), rebuild(Stages&), set_search(text) and rows_left().
+template <class Bench>
+void measure_first_build(benchmark::State& bench)
+{
+    if (!have_display(bench)) {
+        return;
+    }
+    Bench subject(static_cast<int>(bench.range(0)));
+    // Icons, fonts and style classes load once per process, not per build.
+    subject.fresh();
+    subject.rebuild();
+    Stages stages;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        subject.fresh();
+        bench.ResumeTiming();
+        subject.rebuild(stages);
+    }
+    stages.report(bench);
+}
+
+template <class Bench>
+void measure_unchanged_rebuild(benchmark::State& bench)
+{
+    if (!have_display(bench)) {
+        return;
+    }
+    Bench subject(static_cast<int>(bench.range(0)));
+    subject.fresh();
+    subject.rebuild();
+    Stages stages;
+    for (auto _ : bench) {
+        subject.rebuild(stages);
+    }
+    stages.report(bench);
+}
+
+// The rebuild after the first keystroke into a search that was just opened.
+template <class Bench>
+void measure_keystroke_rebuild(benchmark::State& bench, const char* keystroke)
+{
+    if (!have_display(bench)) {
+        return;
+    }
+    Bench subject(static_cast<int>(bench.range(0)));
+    subject.fresh();
+    Stages stages;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        subject.set_search("");
+        subject.rebuild();
+        subject.set_search(keystroke);
+        bench.ResumeTiming();
+        subject.rebuild(stages);
+    }
+    stages.report(bench);
+    bench.counters["rows_left"] = subject.rows_left(keystroke);
+}
+
 } // namespace razavov::bench
