@@ -38,12 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!entry->app_id.empty() && valid_utf8(entry->app_id));
-    for (const auto& [group_name, group] : entry->groups) {
-        check(valid_utf8(group_name));
+    const auto groups = entry->groups.unpacked();
+    // Packing what was unpacked gives the same table.
+    check(EntryGroups(groups) == entry->groups);
+    for (const auto& [group_name, group] : groups) {
+        check(valid_utf8(group_name) && entry->groups.contains(group_name));
         for (const auto& [key_name, key] : group) {
             check(!key_name.empty() && valid_utf8(key_name) && valid_utf8(key.raw));
-            const auto* raw = raw_value(*entry, group_name, key_name);
-            check(raw == &key.raw);
+            const auto raw = raw_value(*entry, group_name, key_name);
+            check(raw && *raw == key.raw);
+            for (const auto& [locale, value] : key.localized) {
+                check(entry->groups.find(group_name, key_name)->localized(locale) == value);
+            }
             // Without a domain the lookup never leaves the record.
             if (!entry->gettext_domain) {
                 const auto value = localized_value(*entry, group_name, key_name, locales);

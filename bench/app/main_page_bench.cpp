@@ -24,11 +24,13 @@ EntryRecord shipped_entry(int index)
         name.localized[locale] = "Ěxample Äpplication " + std::to_string(index) + " " + locale;
         comment.localized[locale] = "Ďoes something üseful " + locale;
     }
-    auto& group = entry.groups["Desktop Entry"];
+    EntryGroupMap groups;
+    auto& group = groups["Desktop Entry"];
     group["Name"] = name;
     group["Comment"] = comment;
     group["Exec"] = KeyEntry{"/usr/bin/example-app-" + std::to_string(index) + " --autostart", {}};
     group["Icon"] = KeyEntry{"org.example.App", {}};
+    entry.groups = groups;
     return entry;
 }
 

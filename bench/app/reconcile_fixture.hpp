@@ -1,8 +1,8 @@
 // Shared by the benchmarks that reconcile the program's views into real
 // widgets: entries as distributions ship them (a realistic name and command,
-// sixty translated names and comments each), a shown window with slots for
-// element trees, and a stopwatch that splits each iteration into building
-// the view and reconciling it.
+// forty-eight translated names and comments each) read by the reader, a
+// shown window with slots for element trees, and a stopwatch that splits
+// each iteration into building the view and reconciling it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,12 +13,15 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "support/interleaved.hpp"
 #include "toolkit/erase.hpp"
 #include "toolkit/reconciler.hpp"
 #include "toolkit/testing.hpp"
@@ -53,22 +56,24 @@ inline std::string slug(std::string name)
     return name;
 }
 
-// Entry `index` of a list, in the order a sorted list would hold them.
+// The locale list of a Czech desktop.
+inline LocaleList czech_locales()
+{
+    ::setenv("LANG", "cs_CZ.UTF-8", 1);
+    ::unsetenv("LANGUAGES");
+    return environment_locales();
+}
+
+// Entry `index` of a list, in the order a sorted list would hold them, as
+// the reader gives it to a Czech desktop: of the file's translations only
+// the ones the locales reach are kept.
 inline EntryRecord shipped_entry(int index, const std::string& directory)
 {
     const std::string base = base_names[static_cast<std::size_t>(index) % base_names.size()];
     const std::string name = base + " " + std::to_string(index / static_cast<int>(base_names.size()) + 1);
     const std::string program = slug(base);
+    const std::string app_id = "org.example." + program + "-" + std::to_string(index);
 
-    EntryRecord entry;
-    entry.app_id = "org.example." + program + "-" + std::to_string(index);
-    entry.path = directory + "/" + entry.app_id + ".desktop";
-    KeyEntry names{name, {}};
-    KeyEntry comments{"Starts " + base + " when you log in", {}};
-    for (const char* locale : translated_locales) {
-        names.localized[locale] = name + " – " + locale + " překlad";
-        comments.localized[locale] = "Spouští " + base + " po přihlášení (" + locale + ")";
-    }
     static const std::array<std::string, 4> command_forms{"/usr/libexec/", "", "env GDK_BACKEND=x11 ",
                                                           "sh -c \"sleep 5 && "};
     const std::size_t form = static_cast<std::size_t>(index) % command_forms.size();
@@ -77,14 +82,18 @@ inline EntryRecord shipped_entry(int index, const std::string& directory)
         command += "\"";
     }
 
-    auto& group = entry.groups["Desktop Entry"];
-    group["Type"] = KeyEntry{"Application", {}};
-    group["Name"] = std::move(names);
-    group["Comment"] = std::move(comments);
-    group["Exec"] = KeyEntry{std::move(command), {}};
-    group["Icon"] = KeyEntry{icon_names[static_cast<std::size_t>(index) % icon_names.size()], {}};
-    group["X-GNOME-Autostart-enabled"] = KeyEntry{"true", {}};
-    return entry;
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + name + "\n";
+    for (const char* locale : translated_locales) {
+        text += "Name[" + std::string(locale) + "]=" + name + " – " + locale + " překlad\n";
+    }
+    text += "Comment=Starts " + base + " when you log in\n";
+    for (const char* locale : translated_locales) {
+        text += "Comment[" + std::string(locale) + "]=Spouští " + base + " po přihlášení (" + locale + ")\n";
+    }
+    text += "Exec=" + command + "\nIcon=" + icon_names[static_cast<std::size_t>(index) % icon_names.size()] +
+            "\nX-GNOME-Autostart-enabled=true\n";
+    static const LocaleList locales = czech_locales();
+    return parse_entry(directory + "/" + app_id + ".desktop", text, locales).value();
 }
 
 inline std::vector<EntryRecord> shipped_entries(int count, const std::string& directory)
@@ -97,13 +106,6 @@ inline std::vector<EntryRecord> shipped_entries(int count, const std::string& di
     return entries;
 }
 
-// The locale list of a Czech desktop.
-inline LocaleList czech_locales()
-{
-    ::setenv("LANG", "cs_CZ.UTF-8", 1);
-    ::unsetenv("LANGUAGES");
-    return environment_locales();
-}
 
 // A shown window of the size the program opens with, holding `count` slots
 // in a row.
@@ -263,6 +265,59 @@ void measure_keystroke_rebuild(benchmark::State& bench, const char* keystroke)
     }
     stages.report(bench);
     bench.counters["rows_left"] = subject.rows_left(keystroke);
+}
+
+// Prints, after the usual table, the ratios that count, from the medians of
+// the repetitions: each rebuild against the first build of the same rows,
+// and each measurement of twice the rows against the rows.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::string first) : first_(std::move(first)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[{run.run_name.function_name, run.run_name.args}] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto time = [&](const std::string& name, const char* rows) {
+            const auto found = times_.find({name, rows});
+            return found == times_.end() ? 0.0 : found->second;
+        };
+        for (const char* rows : {"1000", "2000"}) {
+            const double first = time(first_, rows);
+            if (first > 0) {
+                std::printf("%s rows: unchanged rebuild %.3f of %s (target <= 0.1), keystroke %.3f\n", rows,
+                            time("unchanged_rebuild", rows) / first, first_.c_str(),
+                            time("keystroke_rebuild", rows) / first);
+            }
+        }
+        for (const std::string& name : {first_, std::string("unchanged_rebuild"), std::string("keystroke_rebuild")}) {
+            if (time(name, "1000") > 0) {
+                std::printf("%s: twice the rows %.2f x the time (target <= 2.2)\n", name.c_str(),
+                            time(name, "2000") / time(name, "1000"));
+            }
+        }
+    }
+
+private:
+    std::string first_;
+    std::map<std::pair<std::string, std::string>, double> times_;
+};
+
+// Runs the benchmarks of one program interleaved and prints the ratios;
+// `first` names its first-build benchmark.
+inline int run_reconcile_benchmarks(int argc, char** argv, std::string first)
+{
+    RatioReporter reporter(std::move(first));
+    return run_interleaved(argc, argv, reporter);
 }
 
 } // namespace razavov::bench

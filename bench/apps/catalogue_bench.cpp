@@ -26,6 +26,7 @@
 #include "apps/installed.hpp"
 #include "platform/desktop_entry_text.hpp"
 #include "support/fixtures.hpp"
+#include "support/interleaved.hpp"
 
 // Heap bytes held by this program's own allocations (GLib's go to malloc
 // directly and are not counted).
@@ -440,17 +441,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    argc = static_cast<int>(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return razavov::bench::run_interleaved(argc, argv, reporter);
 }

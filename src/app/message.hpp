@@ -4,13 +4,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "apps/autostart.hpp"
 #include "platform/desktop_entry.hpp"
 
 namespace razavov {
+
+// The copy of an entry that a message carries. It is made once, when the
+// view builds the control that sends it, and never changed after, so copies
+// of the message share it: a message stays small and cheap to copy however
+// large the entry.
+class SharedEntry {
+public:
+    SharedEntry() : entry_(empty()) {}
+    SharedEntry(const EntryRecord& entry) : entry_(std::make_shared<const EntryRecord>(entry)) {} // NOLINT: a copy
+    SharedEntry(EntryRecord&& entry) : entry_(std::make_shared<const EntryRecord>(std::move(entry))) {} // NOLINT
+
+    const EntryRecord& operator*() const { return *entry_; }
+    const EntryRecord* operator->() const { return entry_.get(); }
+
+    bool operator==(const SharedEntry& other) const { return entry_ == other.entry_ || *entry_ == *other.entry_; }
+
+private:
+    static const std::shared_ptr<const EntryRecord>& empty()
+    {
+        static const auto record = std::make_shared<const EntryRecord>();
+        return record;
+    }
+
+    std::shared_ptr<const EntryRecord> entry_;
+};
 
 struct ToggleContextDrawer {
     bool operator==(const ToggleContextDrawer&) const = default;
@@ -24,11 +51,11 @@ struct OpenAddApplication {
     bool operator==(const OpenAddApplication&) const = default;
 };
 struct AddApplication {
-    EntryRecord entry;
+    SharedEntry entry;
     bool operator==(const AddApplication&) const = default;
 };
 struct RequestRemoval {
-    EntryRecord entry;
+    SharedEntry entry;
     AutostartLocation location;
     bool operator==(const RequestRemoval&) const = default;
 };

@@ -117,7 +117,7 @@ struct Arms {
 
     Task operator()(AddApplication message)
     {
-        if (state.target_location && link_entry_file(*state.target_location, message.entry)) {
+        if (state.target_location && link_entry_file(*state.target_location, *message.entry)) {
             reload(state, *state.target_location);
         }
         state.target_location.reset();
@@ -127,7 +127,7 @@ struct Arms {
     Task operator()(RequestRemoval message)
     {
         state.target_location = message.location;
-        state.pending_removal = std::move(message.entry);
+        state.pending_removal = *message.entry;
         return Task::none();
     }
 

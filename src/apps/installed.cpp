@@ -27,7 +27,7 @@ std::optional<std::string> session_desktop()
 }
 
 // True when some non-empty piece of the semicolon list equals `desktop`.
-bool names_desktop(const std::string& list, std::string_view desktop)
+bool names_desktop(std::string_view list, std::string_view desktop)
 {
     for (const auto piece : split_at(list, ';')) {
         if (!piece.empty() && piece == desktop) {
@@ -39,10 +39,10 @@ bool names_desktop(const std::string& list, std::string_view desktop)
 
 bool shown_in(const EntryRecord& entry, std::string_view desktop)
 {
-    if (const auto* only = raw_value(entry, main_group, "OnlyShowIn"); only && !names_desktop(*only, desktop)) {
+    if (const auto only = raw_value(entry, main_group, "OnlyShowIn"); only && !names_desktop(*only, desktop)) {
         return false;
     }
-    const auto* not_in = raw_value(entry, main_group, "NotShowIn");
+    const auto not_in = raw_value(entry, main_group, "NotShowIn");
     return !(not_in && names_desktop(*not_in, desktop));
 }
 
@@ -55,13 +55,12 @@ std::vector<EntryRecord> installed_applications(LocaleList locales)
     std::set<std::string, std::less<>> seen; // identities of accepted entries only
 
     for_each_entry(default_application_directories(), locales, [&](EntryRecord&& entry) {
-        const auto* flatpak = raw_value(entry, main_group, "X-Flatpak");
-        const std::string_view identity = flatpak ? std::string_view(*flatpak) : std::string_view(entry.app_id);
+        const auto flatpak = raw_value(entry, main_group, "X-Flatpak");
+        const std::string_view identity = flatpak ? *flatpak : std::string_view(entry.app_id);
         if (seen.contains(identity)) {
             return;
         }
-        if (raw_value(entry, main_group, "Exec") == nullptr ||
-            raw_value(entry, main_group, "X-DesktopApplet") != nullptr) {
+        if (!raw_value(entry, main_group, "Exec") || raw_value(entry, main_group, "X-DesktopApplet")) {
             return;
         }
         if (desktop && !shown_in(entry, *desktop)) {

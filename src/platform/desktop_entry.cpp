@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include <dirent.h>
@@ -63,15 +66,28 @@ public:
 
     bool contains(std::string_view locale) const
     {
-        const auto matches = [&](std::string_view wanted) {
-            return wanted.size() == locale.size() && (locale.empty() || wanted.front() == locale.front()) &&
-                   wanted == locale;
-        };
-        return std::any_of(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(few_count_), matches) ||
-               std::any_of(more_.begin(), more_.end(), matches);
+        for (std::size_t i = 0; i < few_count_; ++i) {
+            if (same(few_[i], locale)) {
+                return true;
+            }
+        }
+        for (const auto wanted : more_) {
+            if (same(wanted, locale)) {
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
+    // Most locales differ in length or first byte, which is all that is
+    // looked at before the bytes are compared.
+    static bool same(std::string_view wanted, std::string_view locale)
+    {
+        return wanted.size() == locale.size() && (locale.empty() || wanted.front() == locale.front()) &&
+               std::char_traits<char>::compare(wanted.data(), locale.data(), locale.size()) == 0;
+    }
+
     void add(std::string_view locale)
     {
         if (few_count_ < few_.size()) {
@@ -86,15 +102,16 @@ private:
     std::vector<std::string_view> more_;
 };
 
-// Decodes \s, \n, \t, \r and \\ into `out`; any other backslash stays.
-void decode_value(std::string_view value, std::string& out)
+// Appends `value` to `out` with \s, \n, \t, \r and \\ decoded; any other
+// backslash stays.
+void append_decoded(std::string_view value, std::string& out)
 {
     const auto first = value.find('\\');
     if (first == std::string_view::npos) {
-        out.assign(value);
+        out.append(value);
         return;
     }
-    out.assign(value.substr(0, first));
+    out.append(value.substr(0, first));
     for (std::size_t i = first; i < value.size(); ++i) {
         const char c = value[i];
         if (c != '\\' || i + 1 == value.size()) {
@@ -149,21 +166,12 @@ KeyName split_key(std::string_view key)
         // Keys are short: a plain loop beats a library search here.
         for (std::size_t bracket = 0; bracket < key.size(); ++bracket) {
             if (key[bracket] == '[') {
-                return {key.substr(0, bracket), key.substr(bracket + 1, key.size() - bracket - 2)};
+                return {std::string_view(key.data(), bracket),
+                        std::string_view(key.data() + bracket + 1, key.size() - bracket - 2)};
             }
         }
     }
     return {key, std::nullopt};
-}
-
-EntryGroup::iterator find_or_add(EntryGroup& group, std::string_view key, bool& added)
-{
-    auto at = group.lower_bound(key);
-    added = at == group.end() || at->first != key;
-    if (added) {
-        at = group.emplace_hint(at, std::string(key), KeyEntry{});
-    }
-    return at;
 }
 
 std::string translated(const std::string& domain, const std::string& raw)
@@ -181,6 +189,345 @@ std::string translated(const std::string& domain, const std::string& raw)
 }
 
 } // namespace
+
+// The table is three arrays of slots over one text: groups by name, each
+// naming its run of keys; keys by name within their group, each naming its
+// run of localised values; localised values by locale within their key.
+struct EntryGroups::Table {
+    struct Span {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    struct Group {
+        Span name;
+        std::size_t first_key = 0;
+        std::size_t end_key = 0;
+    };
+    struct Key {
+        Span name;
+        Span raw;
+        std::size_t first_localized = 0;
+        std::size_t end_localized = 0;
+    };
+    struct Localized {
+        Span locale;
+        Span value;
+    };
+
+    std::string text; // every name and value, back to back
+    std::vector<Group> groups;
+    std::vector<Key> keys;
+    std::vector<Localized> localized;
+
+    std::string_view view(Span span) const { return std::string_view(text).substr(span.offset, span.size); }
+
+    Span append(std::string_view piece)
+    {
+        const Span span{text.size(), piece.size()};
+        text.append(piece);
+        return span;
+    }
+
+    // The index of the slot in [first, end) whose name is `name`, if any.
+    template <typename Slots, typename NameOf>
+    std::optional<std::size_t> find(const Slots& slots, std::size_t first, std::size_t end, std::string_view name,
+                                    NameOf name_of) const
+    {
+        const auto begin = slots.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto stop = slots.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto at = std::lower_bound(begin, stop, name,
+                                         [&](const auto& slot, std::string_view wanted) {
+                                             return view(name_of(slot)) < wanted;
+                                         });
+        if (at == stop || view(name_of(*at)) != name) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(at - slots.begin());
+    }
+
+    std::optional<std::size_t> find_group(std::string_view name) const
+    {
+        return find(groups, 0, groups.size(), name, [](const Group& slot) { return slot.name; });
+    }
+};
+
+// Collects the groups and keys of one file in the order they come, then
+// packs them: a repeated group carries on the first, the later of two
+// values for the same key (or the same key and locale) wins, and a key
+// exists only through its plain line.
+class EntryTableBuilder {
+public:
+    void clear()
+    {
+        // One huge file must not pin its storage for the rest of the run.
+        constexpr std::size_t kept = std::size_t{1} << 20;
+        const std::size_t held = values_.capacity() + packed_.text.capacity() + lines_.capacity() * sizeof(Line) +
+                                 packed_.keys.capacity() * sizeof(EntryGroups::Table::Key) +
+                                 packed_.localized.capacity() * sizeof(EntryGroups::Table::Localized);
+        if (held > kept) {
+            *this = EntryTableBuilder();
+        }
+        headers_.clear();
+        lines_.clear();
+        values_.clear();
+    }
+
+    void add_group(std::string_view name)
+    {
+        headers_.push_back(name);
+        lines_.push_back({.group = headers_.size() - 1, .header = true});
+    }
+
+    // `value` as written, escapes still in it, in the group of the last
+    // header added.
+    void add_value(std::string_view key, std::optional<std::string_view> locale, std::string_view value)
+    {
+        const std::size_t offset = values_.size();
+        append_decoded(value, values_);
+        lines_.push_back({.group = headers_.size() - 1,
+                          .key_prefix = prefix_of(key),
+                          .key = key,
+                          .locale = locale.value_or(std::string_view()),
+                          .localized = locale.has_value(),
+                          .order = lines_.size(),
+                          .value = {offset, values_.size() - offset}});
+    }
+
+    EntryGroups build()
+    {
+        // Each header's rank among the distinct group names, so that lines
+        // compare their groups as numbers: a repeated group shares the rank.
+        header_order_.resize(headers_.size());
+        std::iota(header_order_.begin(), header_order_.end(), std::size_t{0});
+        std::stable_sort(header_order_.begin(), header_order_.end(),
+                         [&](std::size_t a, std::size_t b) { return headers_[a] < headers_[b]; });
+        ranks_.resize(headers_.size());
+        std::size_t rank = 0;
+        for (std::size_t i = 0; i < header_order_.size(); ++i) {
+            if (i > 0 && headers_[header_order_[i]] != headers_[header_order_[i - 1]]) {
+                ++rank;
+            }
+            ranks_[header_order_[i]] = rank;
+        }
+        for (auto& line : lines_) {
+            line.rank = ranks_[line.group];
+        }
+
+        std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
+            if (a.rank != b.rank) {
+                return a.rank < b.rank;
+            }
+            if (a.header != b.header) {
+                return a.header;
+            }
+            if (a.key_prefix != b.key_prefix) {
+                return a.key_prefix < b.key_prefix;
+            }
+            if (const int order = a.key.compare(b.key); order != 0) {
+                return order < 0;
+            }
+            if (a.localized != b.localized) {
+                return !a.localized;
+            }
+            if (const int order = a.locale.compare(b.locale); order != 0) {
+                return order < 0;
+            }
+            return a.order < b.order;
+        });
+
+        // Packed into the builder's own storage, then copied out at their
+        // exact sizes.
+        EntryGroups::Table& table = packed_;
+        table.text.clear();
+        table.groups.clear();
+        table.keys.clear();
+        table.localized.clear();
+
+        const std::string_view values(values_);
+        const auto value_of = [&](const Line& line) { return values.substr(line.value.offset, line.value.size); };
+        const std::size_t count = lines_.size();
+        std::size_t i = 0;
+        while (i < count) {
+            const std::size_t group = lines_[i].rank;
+            EntryGroups::Table::Group slot{.name = table.append(headers_[lines_[i].group]),
+                                           .first_key = table.keys.size()};
+            while (i < count && lines_[i].rank == group && lines_[i].header) {
+                ++i;
+            }
+            while (i < count && lines_[i].rank == group) {
+                const auto key = lines_[i].key;
+                std::size_t end = i;
+                while (end < count && lines_[end].rank == group && lines_[end].key == key) {
+                    ++end;
+                }
+                std::size_t plain_end = i;
+                while (plain_end < end && !lines_[plain_end].localized) {
+                    ++plain_end;
+                }
+                if (plain_end > i) {
+                    EntryGroups::Table::Key key_slot{.name = table.append(key),
+                                                     .raw = table.append(value_of(lines_[plain_end - 1])),
+                                                     .first_localized = table.localized.size()};
+                    for (std::size_t j = plain_end; j < end;) {
+                        std::size_t same = j;
+                        while (same < end && lines_[same].locale == lines_[j].locale) {
+                            ++same;
+                        }
+                        table.localized.push_back(
+                            {table.append(lines_[j].locale), table.append(value_of(lines_[same - 1]))});
+                        j = same;
+                    }
+                    key_slot.end_localized = table.localized.size();
+                    table.keys.push_back(key_slot);
+                }
+                i = end;
+            }
+            slot.end_key = table.keys.size();
+            table.groups.push_back(slot);
+        }
+        return EntryGroups(std::make_shared<const EntryGroups::Table>(table));
+    }
+
+    static EntryGroups pack(const EntryGroupMap& groups)
+    {
+        auto table = std::make_shared<EntryGroups::Table>();
+        for (const auto& [group_name, group] : groups) {
+            EntryGroups::Table::Group slot{.name = table->append(group_name), .first_key = table->keys.size()};
+            for (const auto& [key_name, key] : group) {
+                EntryGroups::Table::Key key_slot{.name = table->append(key_name),
+                                                 .raw = table->append(key.raw),
+                                                 .first_localized = table->localized.size()};
+                for (const auto& [locale, value] : key.localized) {
+                    table->localized.push_back({table->append(locale), table->append(value)});
+                }
+                key_slot.end_localized = table->localized.size();
+                table->keys.push_back(key_slot);
+            }
+            slot.end_key = table->keys.size();
+            table->groups.push_back(slot);
+        }
+        return EntryGroups(std::move(table));
+    }
+
+private:
+    // The first eight bytes of a name as a number, zeros after its end:
+    // names whose numbers differ are ordered as the numbers are.
+    static std::uint64_t prefix_of(std::string_view name)
+    {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+        }
+        return prefix;
+    }
+
+    struct Line {
+        std::size_t group = 0; // the header it follows
+        std::size_t rank = 0;  // that header's rank by name
+        bool header = false;   // the header line itself, which holds no key
+        std::uint64_t key_prefix = 0;
+        std::string_view key;
+        std::string_view locale;
+        bool localized = false;
+        std::size_t order = 0;
+        EntryGroups::Table::Span value; // in values_
+    };
+
+    std::vector<std::string_view> headers_; // every group header, in file order
+    std::vector<std::size_t> header_order_;
+    std::vector<std::size_t> ranks_;
+    std::vector<Line> lines_;
+    std::string values_; // decoded values, back to back
+    EntryGroups::Table packed_;
+};
+
+EntryGroups::EntryGroups(const EntryGroupMap& groups) : EntryGroups(EntryTableBuilder::pack(groups)) {}
+
+bool EntryGroups::contains(std::string_view group) const
+{
+    return table_ && table_->find_group(group).has_value();
+}
+
+std::optional<EntryGroups::Key> EntryGroups::find(std::string_view group, std::string_view key) const
+{
+    if (!table_) {
+        return std::nullopt;
+    }
+    const auto found_group = table_->find_group(group);
+    if (!found_group) {
+        return std::nullopt;
+    }
+    const auto& slot = table_->groups[*found_group];
+    const auto found_key =
+        table_->find(table_->keys, slot.first_key, slot.end_key, key, [](const Table::Key& k) { return k.name; });
+    if (!found_key) {
+        return std::nullopt;
+    }
+    return Key(*table_, *found_key);
+}
+
+std::string_view EntryGroups::Key::raw() const
+{
+    return table_->view(table_->keys[index_].raw);
+}
+
+std::optional<std::string_view> EntryGroups::Key::localized(std::string_view locale) const
+{
+    const auto& slot = table_->keys[index_];
+    const auto found = table_->find(table_->localized, slot.first_localized, slot.end_localized, locale,
+                                    [](const Table::Localized& l) { return l.locale; });
+    if (!found) {
+        return std::nullopt;
+    }
+    return table_->view(table_->localized[*found].value);
+}
+
+EntryGroupMap EntryGroups::unpacked() const
+{
+    EntryGroupMap groups;
+    if (!table_) {
+        return groups;
+    }
+    const Table& table = *table_;
+    for (const auto& group : table.groups) {
+        auto& keys = groups[std::string(table.view(group.name))];
+        for (std::size_t k = group.first_key; k < group.end_key; ++k) {
+            const auto& key = table.keys[k];
+            auto& entry = keys[std::string(table.view(key.name))];
+            entry.raw = table.view(key.raw);
+            for (std::size_t l = key.first_localized; l < key.end_localized; ++l) {
+                entry.localized.emplace(table.view(table.localized[l].locale), table.view(table.localized[l].value));
+            }
+        }
+    }
+    return groups;
+}
+
+bool EntryGroups::operator==(const EntryGroups& other) const
+{
+    if (table_ == other.table_) {
+        return true;
+    }
+    static const Table empty;
+    const Table& a = table_ ? *table_ : empty;
+    const Table& b = other.table_ ? *other.table_ : empty;
+    // Tables are laid out by their content alone, so equal content means
+    // equal slots, whatever the offsets into the text.
+    const auto same = [&](Table::Span x, Table::Span y) { return a.view(x) == b.view(y); };
+    return std::equal(a.groups.begin(), a.groups.end(), b.groups.begin(), b.groups.end(),
+                      [&](const Table::Group& x, const Table::Group& y) {
+                          return same(x.name, y.name) && x.first_key == y.first_key && x.end_key == y.end_key;
+                      }) &&
+           std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(),
+                      [&](const Table::Key& x, const Table::Key& y) {
+                          return same(x.name, y.name) && same(x.raw, y.raw) &&
+                                 x.first_localized == y.first_localized && x.end_localized == y.end_localized;
+                      }) &&
+           std::equal(a.localized.begin(), a.localized.end(), b.localized.begin(), b.localized.end(),
+                      [&](const Table::Localized& x, const Table::Localized& y) {
+                          return same(x.locale, y.locale) && same(x.value, y.value);
+                      });
+}
 
 LocaleList environment_locales()
 {
@@ -213,125 +560,104 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
     }
     EntryRecord record{.app_id = std::move(*app_id), .path = std::move(path)};
     const ReachableLocales reachable(locales);
+    // Its storage is kept from one file to the next.
+    thread_local EntryTableBuilder builder;
+    builder.clear();
+    bool in_group = false; // keys before the first header are an error
 
-    EntryGroup* group = nullptr;
-    // Keys met so far only with a locale. A key exists through its plain
-    // line; localised lines of a key that has none are dropped at the end.
-    std::vector<std::pair<EntryGroup*, EntryGroup::iterator>> without_plain;
+    // False when the key line is not one a key file may hold.
+    const auto take_key = [&](KeyName key, std::string_view value) {
+        if (key.name.empty() || !in_group) {
+            return false;
+        }
+        if (key.locale && !reachable.contains(*key.locale)) {
+            return true; // a translation no lookup will ask for
+        }
+        if (value.starts_with(' ')) {
+            value.remove_prefix(1);
+        }
+        if (key.name == gettext_domain_key) {
+            if (!key.locale) {
+                append_decoded(value, record.gettext_domain.emplace());
+            }
+        } else {
+            builder.add_value(key.name, key.locale, value);
+        }
+        return true;
+    };
 
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t start = 0;
-    while (start < text.size()) {
-        const auto feed = text.find('\n', start);
-        std::string_view line = text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
-        start = feed == std::string_view::npos ? text.size() : feed + 1;
-        if (feed != std::string_view::npos && line.ends_with('\r')) {
+    while (start < size) {
+        const auto* feed = static_cast<const char*>(std::memchr(data + start, '\n', size - start));
+        const std::size_t end = feed != nullptr ? static_cast<std::size_t>(feed - data) : size;
+        std::string_view line(data + start, end - start);
+        start = feed != nullptr ? end + 1 : size;
+        if (feed != nullptr && line.ends_with('\r')) {
             line.remove_suffix(1);
         }
 
-        const auto first = std::find_if_not(line.begin(), line.end(), [](char c) { return is_space(c); });
-        if (first == line.end() || *first == '#') {
-            continue; // blank or comment
-        }
-        if (line.front() == '[') {
+        const char lead = line.empty() ? ' ' : line.front();
+        if (lead == '#' || is_space(lead)) {
+            const auto first = std::find_if_not(line.begin(), line.end(), [](char c) { return is_space(c); });
+            if (first == line.end() || *first == '#') {
+                continue; // blank or comment
+            }
+        } else if (lead == '[') {
             const auto close = line.find(']');
             if (close == std::string_view::npos) {
                 return std::nullopt;
             }
-            const auto name = line.substr(1, close - 1);
-            auto at = record.groups.lower_bound(name);
-            if (at == record.groups.end() || at->first != name) {
-                at = record.groups.emplace_hint(at, std::string(name), EntryGroup{});
-            }
-            group = &at->second; // a repeated group goes on where it left off
+            in_group = true;
+            builder.add_group(std::string_view(line.data() + 1, close - 1));
             continue;
         }
-
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos) {
+        const auto* equals = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+        if (equals == nullptr) {
             return std::nullopt;
         }
-        const auto key = split_key(trim(line.substr(0, equals)));
-        if (key.name.empty() || group == nullptr) {
+        const std::string_view written(line.data(), static_cast<std::size_t>(equals - line.data()));
+        const std::string_view value(equals + 1, static_cast<std::size_t>(line.data() + line.size() - equals - 1));
+        if (!take_key(split_key(trim(written)), value)) {
             return std::nullopt;
         }
-        auto value = line.substr(equals + 1);
-        if (value.starts_with(' ')) {
-            value.remove_prefix(1);
-        }
-
-        if (key.name == gettext_domain_key) {
-            if (!key.locale) {
-                decode_value(value, record.gettext_domain.emplace());
-            }
-            continue;
-        }
-        if (key.locale) {
-            if (!reachable.contains(*key.locale)) {
-                continue;
-            }
-            bool added = false;
-            const auto at = find_or_add(*group, key.name, added);
-            if (added) {
-                without_plain.emplace_back(group, at);
-            }
-            auto& localized = at->second.localized;
-            auto slot = localized.find(*key.locale);
-            if (slot == localized.end()) {
-                slot = localized.emplace(std::string(*key.locale), std::string()).first;
-            }
-            decode_value(value, slot->second);
-            continue;
-        }
-        bool added = false;
-        const auto at = find_or_add(*group, key.name, added);
-        if (!added && !without_plain.empty()) {
-            std::erase_if(without_plain, [&](const auto& pending) { return pending.first == group && pending.second == at; });
-        }
-        decode_value(value, at->second.raw);
     }
-
-    for (const auto& [owner, at] : without_plain) {
-        owner->erase(at);
-    }
+    record.groups = builder.build();
     return record;
 }
 
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group, std::string_view key,
                                            const LocaleList& locales)
 {
-    const auto found_group = entry.groups.find(group);
-    if (found_group == entry.groups.end()) {
+    const auto found = entry.groups.find(group, key);
+    if (!found) {
         return std::nullopt;
     }
-    const auto found_key = found_group->second.find(key);
-    if (found_key == found_group->second.end()) {
-        return std::nullopt;
-    }
-    const KeyEntry& value = found_key->second;
     for (const auto& locale : locales) {
-        if (const auto hit = value.localized.find(locale); hit != value.localized.end()) {
-            return hit->second;
+        if (const auto hit = found->localized(locale)) {
+            return std::string(*hit);
         }
         if (const auto language = language_of(locale)) {
-            if (const auto hit = value.localized.find(*language); hit != value.localized.end()) {
-                return hit->second;
+            if (const auto hit = found->localized(*language)) {
+                return std::string(*hit);
             }
         }
     }
+    std::string raw(found->raw());
     if (entry.gettext_domain) {
-        return translated(*entry.gettext_domain, value.raw);
+        return translated(*entry.gettext_domain, raw);
     }
-    return value.raw;
+    return raw;
 }
 
-const std::string* raw_value(const EntryRecord& entry, std::string_view group, std::string_view key)
+std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key)
 {
-    const auto found_group = entry.groups.find(group);
-    if (found_group == entry.groups.end()) {
-        return nullptr;
+    const auto found = entry.groups.find(group, key);
+    if (!found) {
+        return std::nullopt;
     }
-    const auto found_key = found_group->second.find(key);
-    return found_key == found_group->second.end() ? nullptr : &found_key->second.raw;
+    return found->raw();
 }
 
 namespace {

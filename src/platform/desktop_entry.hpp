@@ -6,10 +6,12 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace razavov {
@@ -17,8 +19,8 @@ namespace razavov {
 // Locales, most wanted first: "LANG", then each piece of "LANGUAGES".
 using LocaleList = std::vector<std::string>;
 
-// One key of a group: its raw value, escapes decoded, and the localised
-// values the locale list can reach, by locale.
+// One key of a group, unpacked: its raw value, escapes decoded, and the
+// localised values the locale list can reach, by locale.
 struct KeyEntry {
     std::string raw;
     std::map<std::string, std::string, std::less<>> localized;
@@ -27,13 +29,54 @@ struct KeyEntry {
 };
 
 using EntryGroup = std::map<std::string, KeyEntry, std::less<>>;
+using EntryGroupMap = std::map<std::string, EntryGroup, std::less<>>;
+
+// The groups of an entry, ordered by name, each holding its keys ordered by
+// name. The reader packs them into one table that never changes once built
+// and that every copy of the record shares, so records are cheap to hold
+// and to copy.
+class EntryGroups {
+    struct Table;
+
+public:
+    // A key of one group, as the table holds it.
+    class Key {
+    public:
+        std::string_view raw() const;
+        // The value for exactly `locale`, when the table kept one.
+        std::optional<std::string_view> localized(std::string_view locale) const;
+
+    private:
+        friend class EntryGroups;
+        Key(const Table& table, std::size_t index) : table_(&table), index_(index) {}
+        const Table* table_;
+        std::size_t index_;
+    };
+
+    EntryGroups() = default;
+    // Packs groups built in memory.
+    EntryGroups(const EntryGroupMap& groups); // NOLINT(google-explicit-constructor): a map is a set of groups
+
+    bool contains(std::string_view group) const;
+    std::optional<Key> find(std::string_view group, std::string_view key) const;
+    // Every group and key again as maps, for looking at the whole.
+    EntryGroupMap unpacked() const;
+
+    bool operator==(const EntryGroups& other) const;
+
+private:
+    friend class EntryTableBuilder;
+    explicit EntryGroups(std::shared_ptr<const Table> table) : table_(std::move(table)) {}
+
+    std::shared_ptr<const Table> table_;
+};
 
 // One parsed desktop entry file.
 struct EntryRecord {
     std::string app_id;                        // the desktop file id, UTF-8
     std::filesystem::path path;                // as the walk found it, not canonical
     std::optional<std::string> gettext_domain; // from "X-Ubuntu-Gettext-Domain"
-    std::map<std::string, EntryGroup, std::less<>> groups;
+    EntryGroups groups;
 
     bool operator==(const EntryRecord&) const = default;
 };
@@ -58,8 +101,8 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,
                                            std::string_view key, const LocaleList& locales);
 
-// The raw value of `key` in `group`; nullptr when either is missing.
-const std::string* raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
+// The raw value of `key` in `group`; nullopt when either is missing.
+std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
 
 // Yields the desktop files under a list of directories, one at a time, in
 // the order the catalogue relies on.

@@ -256,8 +256,14 @@ struct Space {
 
 template <class Msg>
 struct Element {
+    // A search input is several times larger than any other kind, and there
+    // are only a few of them: it is kept boxed so that it does not set the
+    // size of every element of a long list.
+    template <class Kind>
+    using Stored = std::conditional_t<std::is_same_v<Kind, SearchInput<Msg>>, Boxed<Kind>, Kind>;
+
     using Node = std::variant<Column<Msg>, Row<Msg>, Text, Icon, IconButton<Msg>, TextButton<Msg>, Button<Msg>,
-                              SearchInput<Msg>, Container<Msg>, ListColumn<Msg>, Scrollable<Msg>, Popover<Msg>,
+                              Boxed<SearchInput<Msg>>, Container<Msg>, ListColumn<Msg>, Scrollable<Msg>, Popover<Msg>,
                               Space>;
     Node node;
 
@@ -268,7 +274,8 @@ struct Element {
     Element(IconButton<Msg> kind) : node(std::move(kind)) {}
     Element(TextButton<Msg> kind) : node(std::move(kind)) {}
     Element(Button<Msg> kind) : node(std::move(kind)) {}
-    Element(SearchInput<Msg> kind) : node(std::move(kind)) {}
+    Element(SearchInput<Msg> kind) : node(Boxed<SearchInput<Msg>>(std::move(kind))) {}
+    Element(Boxed<SearchInput<Msg>> kind) : node(std::move(kind)) {}
     Element(Container<Msg> kind) : node(std::move(kind)) {}
     Element(ListColumn<Msg> kind) : node(std::move(kind)) {}
     Element(Scrollable<Msg> kind) : node(std::move(kind)) {}
@@ -278,17 +285,25 @@ struct Element {
     template <class Kind>
     bool is() const
     {
-        return std::holds_alternative<Kind>(node);
+        return std::holds_alternative<Stored<Kind>>(node);
     }
     template <class Kind>
     const Kind& as() const
     {
-        return std::get<Kind>(node);
+        if constexpr (std::is_same_v<Stored<Kind>, Kind>) {
+            return std::get<Kind>(node);
+        } else {
+            return *std::get<Stored<Kind>>(node);
+        }
     }
     template <class Kind>
     Kind& as()
     {
-        return std::get<Kind>(node);
+        if constexpr (std::is_same_v<Stored<Kind>, Kind>) {
+            return std::get<Kind>(node);
+        } else {
+            return *std::get<Stored<Kind>>(node);
+        }
     }
 };
 

@@ -249,9 +249,13 @@ private:
         to.height = from.height;
         assign(to.on_press, std::move(from.on_press));
     }
-    void assign(AnyElement::Node& node, SearchInput<Msg>&& from) const
+    void assign(AnyElement::Node& node, Boxed<SearchInput<Msg>>&& from) const
     {
-        auto& to = std::get<SearchInput<Action>>(node);
+        auto& to = *std::get<Boxed<SearchInput<Action>>>(node);
+        assign(to, std::move(*from));
+    }
+    void assign(SearchInput<Action>& to, SearchInput<Msg>&& from) const
+    {
         to.value = std::move(from.value);
         to.placeholder = std::move(from.placeholder);
         to.width = from.width;
@@ -321,6 +325,7 @@ private:
         return {(*this)(std::move(*kind.content)), kind.style,  kind.padding,
                 kind.width,                        kind.height, action(std::move(kind.on_press))};
     }
+    Boxed<SearchInput<Action>> erase(Boxed<SearchInput<Msg>> kind) const { return erase(std::move(*kind)); }
     SearchInput<Action> erase(SearchInput<Msg> kind) const
     {
         std::function<Action(std::string)> on_input;

@@ -36,7 +36,7 @@ struct KindIndex<Kind, std::variant<Kinds...>> {
     }();
 };
 template <class Kind>
-constexpr std::size_t kind_of = KindIndex<Kind, AnyElement::Node>::value;
+constexpr std::size_t kind_of = KindIndex<AnyElement::Stored<Kind>, AnyElement::Node>::value;
 
 // Whether an element takes the space it is given, along each axis.
 struct Fill {

@@ -147,7 +147,9 @@ TEST(AddApplicationDrawer, FiltersByTheLowerCasedNameOnly)
 TEST(AddApplicationDrawer, FilterReadsTheLocalesFromTheEnvironment)
 {
     EntryRecord alarm = make_entry("alarm", {"Fire Alarm", "alarm"});
-    alarm.groups["Desktop Entry"]["Name"].localized["de"] = "Feueralarm";
+    auto groups = alarm.groups.unpacked();
+    groups["Desktop Entry"]["Name"].localized["de"] = "Feueralarm";
+    alarm.groups = groups;
     AppState state = with_installed(std::vector<EntryRecord>{alarm}, "feuer");
     state.locales = {"C"};
 

@@ -47,7 +47,7 @@ inline EntryRecord make_entry(const std::string& app_id, EntryKeys keys)
     if (keys.icon) {
         group["Icon"] = KeyEntry{*keys.icon, {}};
     }
-    entry.groups["Desktop Entry"] = std::move(group);
+    entry.groups = EntryGroupMap{{"Desktop Entry", std::move(group)}};
     return entry;
 }
 

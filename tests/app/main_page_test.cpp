@@ -192,8 +192,10 @@ TEST(MainPage, UserRowsCarryDeleteAndMenuButtonsSystemRowsNone)
 {
     EntryRecord full = make_entry("full", {"Full", "full --run"});
     full.gettext_domain = "full-domain";
-    full.groups["Desktop Action New"]["Exec"] = KeyEntry{"full --new", {{"de", "neu"}}};
-    full.groups["Desktop Entry"]["Name"].localized["cs"] = "Plný";
+    auto groups = full.groups.unpacked();
+    groups["Desktop Action New"]["Exec"] = KeyEntry{"full --new", {{"de", "neu"}}};
+    groups["Desktop Entry"]["Name"].localized["cs"] = "Plný";
+    full.groups = groups;
     AppState state = make_state({full}, {make_entry("sys", {"Sys"})});
     state.open_popover = 0; // the index of the system row too
 
@@ -243,7 +245,7 @@ TEST(MainPage, IconsUseTheRawIconNameWithTheDefaultAsFallback)
 TEST(MainPage, MissingNameShowsTheAppIdAndMissingExecAnEmptyLine)
 {
     EntryRecord no_group = make_entry("bare", {});
-    no_group.groups.clear();
+    no_group.groups = EntryGroups();
     const AppState state = make_state({make_entry("noexec", {"No Exec"}), make_entry("noname", {std::nullopt, "x"})},
                                       {no_group});
     const El page = main_page(state);

@@ -36,6 +36,22 @@ TEST(Message, VariantIndexIsTheMessageNumber)
     }
 }
 
+TEST(Message, CarriesItsOwnCopyOfTheEntry)
+{
+    EntryRecord entry = make_entry("alpha", {"Alpha", "/usr/bin/alpha"});
+    const Message removal = RequestRemoval{entry, Location::User};
+    const Message adding = AddApplication{entry};
+    entry.app_id = "changed";
+    EXPECT_EQ(std::get<RequestRemoval>(removal).entry->app_id, "alpha");
+    EXPECT_EQ(std::get<AddApplication>(adding).entry->app_id, "alpha");
+
+    // Messages compare by the entries they carry, not by where those live.
+    const Message again = RequestRemoval{make_entry("alpha", {"Alpha", "/usr/bin/alpha"}), Location::User};
+    EXPECT_EQ(removal, again);
+    EXPECT_NE(removal, Message(RequestRemoval{make_entry("alpha", {"Alpha", "/usr/bin/other"}), Location::User}));
+    EXPECT_EQ(std::get<RequestRemoval>(Message(RequestRemoval{})).entry->app_id, "");
+}
+
 TEST(ToggleContextDrawer, FlipsOnlyTheFlagAndTwiceRestoresIt)
 {
     AppState state = sample_state();

@@ -95,7 +95,7 @@ TEST_F(Drawer, AddLinksTheApplicationClosesTheDrawerAndListsTheEntry)
 
     const auto added = handled_of<AddApplication>();
     ASSERT_EQ(added.size(), 1U);
-    EXPECT_EQ(added[0].entry.app_id, "org.example.Clock");
+    EXPECT_EQ(added[0].entry->app_id, "org.example.Clock");
     EXPECT_EQ(handled_of<ToggleContextDrawer>().size(), 2U) << "one to open, one to close";
     EXPECT_EQ(state().target_location, std::nullopt);
 }

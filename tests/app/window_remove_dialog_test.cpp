@@ -92,7 +92,7 @@ TEST_F(RemoveDialog, NoKeepsTheFileAndYesRemovesItAndItsRow)
     EXPECT_EQ(row_texts(system_list()), (Strings{"Backup Monitor", "Network", "Vim"}));
     const auto requests = handled_of<RequestRemoval>();
     ASSERT_EQ(requests.size(), 2U);
-    EXPECT_EQ(requests[0].entry.path, file);
+    EXPECT_EQ(requests[0].entry->path, file);
     EXPECT_EQ(requests[0].location, AutostartLocation::User);
     EXPECT_EQ(handled_of<CancelRemoval>().size(), 1U);
     EXPECT_EQ(handled_of<ConfirmRemoval>().size(), 1U);

@@ -185,7 +185,7 @@ TEST_F(Installed, ReturnsCompleteRecords)
     ASSERT_EQ(offered.size(), 1U);
     EXPECT_EQ(offered[0], parse_entry(file, test::read_file(file), {"de_DE.UTF-8"}));
     EXPECT_EQ(offered[0].gettext_domain, "full");
-    EXPECT_THAT(offered[0].groups.at("Desktop Entry").at("Name").localized, ElementsAre(::testing::Pair("de", "Voll")));
+    EXPECT_THAT(offered[0].groups.unpacked().at("Desktop Entry").at("Name").localized, ElementsAre(::testing::Pair("de", "Voll")));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ std::string raw_of(const std::optional<EntryRecord>& entry, std::string_view key
     if (!entry) {
         return "<rejected>";
     }
-    const auto* raw = raw_value(*entry, group, key);
-    return raw ? *raw : "<missing>";
+    const auto raw = raw_value(*entry, group, key);
+    return raw ? std::string(*raw) : "<missing>";
 }
 
 TEST(AppId, FollowsTheLastApplicationsDirectoryElseTheFileName)
@@ -133,7 +133,8 @@ TEST(ParseEntry, KeepsOnlyTheLocalisedValuesTheLocalesReach)
     for (const auto& c : cases) {
         const auto entry = parse(text, c.locales);
         ASSERT_TRUE(entry);
-        const auto& name = entry->groups.at("Desktop Entry").at("Name");
+        const auto groups = entry->groups.unpacked();
+        const auto& name = groups.at("Desktop Entry").at("Name");
         EXPECT_EQ(name.raw, "Plain");
         std::vector<std::string> kept;
         for (const auto& [locale, value] : name.localized) {
@@ -143,7 +144,7 @@ TEST(ParseEntry, KeepsOnlyTheLocalisedValuesTheLocalesReach)
     }
     // Localised values are decoded like raw ones.
     const auto entry = parse(text);
-    EXPECT_THAT(entry->groups.at("Desktop Entry").at("Comment").localized,
+    EXPECT_THAT(entry->groups.unpacked().at("Desktop Entry").at("Comment").localized,
                 ElementsAre(Pair("de", "Kommentar ")));
 }
 
@@ -191,8 +192,9 @@ TEST(ParseEntry, RepeatedGroupsMergeAndTheLaterKeyWins)
                              "j=3\n"
                              "k[de]=b\n");
     ASSERT_TRUE(entry);
-    EXPECT_THAT(entry->groups, ElementsAre(Key("A"), Key("B")));
-    const auto& a = entry->groups.at("A");
+    const auto groups = entry->groups.unpacked();
+    EXPECT_THAT(groups, ElementsAre(Key("A"), Key("B")));
+    const auto& a = groups.at("A");
     EXPECT_THAT(a, ElementsAre(Key("j"), Key("k")));
     EXPECT_EQ(a.at("k").raw, "2");
     EXPECT_THAT(a.at("k").localized, ElementsAre(Pair("de", "b")));
@@ -204,7 +206,7 @@ TEST(ParseEntry, LocalisedLinesNeedTheirPlainKey)
     // Whichever comes first, the plain line makes the key.
     const auto before = parse("[Desktop Entry]\nName[de]=De\nName=Plain\n");
     ASSERT_TRUE(before);
-    EXPECT_THAT(before->groups.at("Desktop Entry").at("Name").localized, ElementsAre(Pair("de", "De")));
+    EXPECT_THAT(before->groups.unpacked().at("Desktop Entry").at("Name").localized, ElementsAre(Pair("de", "De")));
 
     const auto split = parse("[Desktop Entry]\nName[de]=De\n[Other]\n[Desktop Entry]\nName=Plain\n");
     ASSERT_TRUE(split);
@@ -236,7 +238,7 @@ TEST(ParseEntry, TakesTheLastGettextDomainLineFromAnyGroup)
         const auto entry = parse(c.text);
         ASSERT_TRUE(entry) << c.text;
         EXPECT_EQ(entry->gettext_domain, c.domain) << c.text;
-        for (const auto& [name, group] : entry->groups) {
+        for (const auto& [name, group] : entry->groups.unpacked()) {
             EXPECT_FALSE(group.contains("X-Ubuntu-Gettext-Domain")) << c.text;
         }
     }
@@ -291,6 +293,59 @@ TEST(EnvironmentLocales, TakesLangThenEachPieceOfLanguages)
         EXPECT_EQ(environment_locales(), c.locales) << c.lang.value_or("<unset>") << " / "
                                                     << c.languages.value_or("<unset>");
     }
+}
+
+TEST(EntryGroups, LookupsFindEveryKeyWhateverTheOrderOfTheFile)
+{
+    // Names that share long prefixes, that are prefixes of each other, and
+    // that hold bytes above 0x7f, written out of order.
+    const std::vector<std::string> keys = {"X-GNOME-Autostart-enabled", "Name", "X-GNOME-Autostart-Delay", "X",
+                                           "\xc3\x89" "clair", "X-GNOME-A", "N", "Name2", "X-GNOME-Autostart"};
+    std::string text = "[Z]\nlast=1\n[Desktop Entry]\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        text += keys[i] + "=" + std::to_string(i) + "\n" + keys[i] + "[de]=de" + std::to_string(i) + "\n";
+    }
+    text += "[Empty]\n[A]\nfirst=1\n";
+    const auto entry = parse(text);
+    ASSERT_TRUE(entry);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(raw_of(entry, keys[i]), std::to_string(i)) << keys[i];
+        EXPECT_EQ(localized_value(*entry, "Desktop Entry", keys[i], german), "de" + std::to_string(i)) << keys[i];
+    }
+    EXPECT_EQ(raw_of(entry, "last", "Z"), "1");
+    EXPECT_EQ(raw_of(entry, "first", "A"), "1");
+    EXPECT_TRUE(entry->groups.contains("Empty"));
+    EXPECT_FALSE(entry->groups.contains("Desktop"));
+    EXPECT_EQ(raw_of(entry, "Nam"), "<missing>");
+    const auto name = entry->groups.find("Desktop Entry", "Name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->localized("fr"), std::nullopt);
+}
+
+TEST(EntryGroups, PackedFromTheReaderOrFromMapsAlike)
+{
+    const auto entry = parse("[B]\nk=1\n[A]\nz=2\nz[de]=zwei\na=3\n[C]\n");
+    ASSERT_TRUE(entry);
+    const EntryGroupMap groups = {
+        {"A", {{"a", {"3", {}}}, {"z", {"2", {{"de", "zwei"}}}}}},
+        {"B", {{"k", {"1", {}}}}},
+        {"C", {}},
+    };
+    EXPECT_EQ(entry->groups.unpacked(), groups);
+    EXPECT_EQ(entry->groups, EntryGroups(groups));
+
+    auto changed = groups;
+    changed["A"]["z"].localized["de"] = "drei";
+    EXPECT_NE(entry->groups, EntryGroups(changed));
+    changed = groups;
+    changed.erase("C");
+    EXPECT_NE(entry->groups, EntryGroups(changed));
+    EXPECT_EQ(EntryGroups(), EntryGroups(EntryGroupMap{}));
+    EXPECT_NE(entry->groups, EntryGroups());
+
+    // A copy shares the table and stays equal to it.
+    const EntryRecord copy = *entry;
+    EXPECT_EQ(copy, *entry);
 }
 
 } // namespace

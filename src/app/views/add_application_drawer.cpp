@@ -25,16 +25,17 @@ bool name_matches(const EntryRecord& entry, const std::string& key)
     return contains_key(lower_case(name.value_or(std::string())), key);
 }
 
-El application_row(const EntryRecord& entry, const AppState& state, float xs)
+El application_row(const EntryRecord& entry, const AppState& state, const std::string& add_label, float xs)
 {
     Children children;
+    children.reserve(3);
     children.push_back(Icon::named(entry_icon(entry), 24, {"application-default"}));
     children.push_back(Column<Message>{
         .children = {Text{display_name(entry, state.locales), text_style::entry_name()},
                      Text{entry_command(entry), text_style::command()}},
         .width = Length::fill(),
     });
-    children.push_back(TextButton<Message>{translate_attr("actions", "add"), std::nullopt, ButtonClass::Text,
+    children.push_back(TextButton<Message>{add_label, std::nullopt, ButtonClass::Text,
                                            AddApplication{entry}});
     return Row<Message>{
         .children = std::move(children),
@@ -63,9 +64,11 @@ std::optional<ContextDrawer<Message>> add_application_drawer(const AppState& sta
     const std::string key = search_key(state.installed_search);
     ListColumn<Message> list{.spacing = static_cast<float>(spacing.xs)};
     if (state.installed) {
+        const std::string add_label = translate_attr("actions", "add");
+        list.children.reserve(state.installed->size());
         for (const auto& entry : *state.installed) {
             if (key.empty() || name_matches(entry, key)) {
-                list.children.push_back(application_row(entry, state, static_cast<float>(spacing.xs)));
+                list.children.push_back(application_row(entry, state, add_label, static_cast<float>(spacing.xs)));
             }
         }
     }

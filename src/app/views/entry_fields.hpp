@@ -11,15 +11,15 @@ namespace razavov {
 // The raw "Exec" of "Desktop Entry", or the empty text.
 inline std::string entry_command(const EntryRecord& entry)
 {
-    const std::string* exec = raw_value(entry, "Desktop Entry", "Exec");
-    return exec ? *exec : std::string();
+    const auto exec = raw_value(entry, "Desktop Entry", "Exec");
+    return exec ? std::string(*exec) : std::string();
 }
 
 // The raw "Icon" of "Desktop Entry", or "application-default".
 inline std::string entry_icon(const EntryRecord& entry)
 {
-    const std::string* icon = raw_value(entry, "Desktop Entry", "Icon");
-    return icon ? *icon : std::string("application-default");
+    const auto icon = raw_value(entry, "Desktop Entry", "Icon");
+    return icon ? std::string(*icon) : std::string("application-default");
 }
 
 } // namespace razavov

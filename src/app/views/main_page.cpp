@@ -67,6 +67,7 @@ El entry_row(const EntryRecord& entry, std::string name, std::string command, st
              const AppState& state, const PageSpacing& spacing)
 {
     Children children;
+    children.reserve(user_row ? 3 : 2);
     children.push_back(Icon::named(entry_icon(entry), 32, {"application-default"}));
     children.push_back(Column<Message>{
         .children = {text(std::move(name), text_style::entry_name(), Length::fill()),
@@ -75,6 +76,7 @@ El entry_row(const EntryRecord& entry, std::string name, std::string command, st
     });
     if (user_row) {
         Children actions;
+        actions.reserve(2);
         actions.push_back(IconButton<Message>{.icon = Icon::named("edit-delete-symbolic", 16),
                                               .on_press = RequestRemoval{entry, AutostartLocation::User}});
         if (state.open_popover == row) {
@@ -106,6 +108,9 @@ El list_box(const std::vector<EntryRecord>& entries, bool user, const std::optio
         return list;
     }
     const bool filtering = key && !key->empty();
+    // Grown once: a list's vector is large, and growing it step by step
+    // costs more than the rows a search leaves out.
+    list.children.reserve(entries.size());
     std::uint32_t row = 0;
     for (const auto& entry : entries) {
         std::string name = display_name(entry, state.locales);
