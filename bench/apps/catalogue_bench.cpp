@@ -29,8 +29,10 @@
 #include "support/interleaved.hpp"
 
 // Heap bytes held by this program's own allocations (GLib's go to malloc
-// directly and are not counted).
+// directly and are not counted), while `counting` is set: outside the timed
+// loops, so that counting costs the loads nothing.
 namespace {
+bool counting = false;
 long long heap_current = 0;
 long long heap_peak = 0;
 long long heap_allocations = 0;
@@ -46,16 +48,20 @@ void* operator new(std::size_t size)
     if (block == nullptr) {
         throw std::bad_alloc();
     }
-    heap_current += static_cast<long long>(::malloc_usable_size(block));
-    ++heap_allocations;
-    heap_peak = std::max(heap_peak, heap_current);
+    if (counting) {
+        heap_current += static_cast<long long>(::malloc_usable_size(block));
+        ++heap_allocations;
+        heap_peak = std::max(heap_peak, heap_current);
+    }
     return block;
 }
 
 void operator delete(void* block) noexcept
 {
     if (block != nullptr) {
-        heap_current -= static_cast<long long>(::malloc_usable_size(block));
+        if (counting) {
+            heap_current -= static_cast<long long>(::malloc_usable_size(block));
+        }
         std::free(block);
     }
 }
@@ -292,6 +298,7 @@ std::size_t gkeyfile_all(const std::vector<fs::path>& roots, bool installed)
 template <typename Load>
 void count_memory(benchmark::State& state, Load&& load)
 {
+    counting = true;
     const long long before = heap_current;
     heap_peak = heap_current;
     const long long allocations = heap_allocations;
@@ -304,6 +311,7 @@ void count_memory(benchmark::State& state, Load&& load)
         state.counters["held_bytes_per_entry"] = static_cast<double>(held) / count;
         state.counters["peak_bytes_per_entry"] = static_cast<double>(heap_peak - before) / count;
     }
+    counting = false;
 }
 
 void bm_autostart_load(benchmark::State& state)

@@ -58,23 +58,46 @@ std::vector<EntryRecord> load_autostart_entries(AutostartLocation location, Loca
     }
 
     // Each name once, not twice per comparison: a name may cost a gettext
-    // lookup.
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (const auto& entry : entries) {
-        names.push_back(display_name(entry, locales));
+    // lookup. Only those are copied; the others are read in the records.
+    struct Sorted {
+        std::string_view name;
+        std::size_t index;
+    };
+    std::vector<std::string> translated;
+    translated.reserve(entries.size()); // views into its strings must stay put
+    std::vector<Sorted> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EntryRecord& entry = entries[i];
+        std::string_view name;
+        if (entry.gettext_domain) {
+            name = translated.emplace_back(display_name(entry, locales));
+        } else {
+            name = held_localized_value(entry, "Desktop Entry", "Name", locales).value_or(entry.app_id);
+        }
+        order.push_back({name, i});
     }
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return bytes_before(names[a], names[b]); });
+                     [](const Sorted& a, const Sorted& b) { return bytes_before(a.name, b.name); });
 
-    std::vector<EntryRecord> sorted;
-    sorted.reserve(entries.size());
-    for (const auto index : order) {
-        sorted.push_back(std::move(entries[index]));
+    // Each record to the place the sort gave it, in the list itself: along
+    // each cycle of the order, every record moves once.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].index == start) {
+            continue;
+        }
+        EntryRecord first = std::move(entries[start]);
+        std::size_t at = start;
+        while (order[at].index != start) {
+            const std::size_t from = order[at].index;
+            entries[at] = std::move(entries[from]);
+            order[at].index = at;
+            at = from;
+        }
+        entries[at] = std::move(first);
+        order[at].index = at;
     }
-    return sorted;
+    return entries;
 }
 
 std::string display_name(const EntryRecord& entry, const LocaleList& locales)

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include <dirent.h>
@@ -26,7 +30,16 @@ constexpr std::string_view desktop_suffix = ".desktop";
 constexpr std::string_view applications_marker = "/applications/";
 constexpr std::string_view gettext_domain_key = "X-Ubuntu-Gettext-Domain";
 
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+// Blank, tab, vertical tab, form feed and carriage return.
+constexpr std::array<bool, 256> spaces = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\v', '\f', '\r'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+inline bool is_space(char c) { return spaces[static_cast<unsigned char>(c)]; }
 
 std::string_view trim(std::string_view text)
 {
@@ -193,6 +206,7 @@ std::string translated(const std::string& domain, const std::string& raw)
 // The table is three arrays of slots over one text: groups by name, each
 // naming its run of keys; keys by name within their group, each naming its
 // run of localised values; localised values by locale within their key.
+// All four live in one block of memory.
 struct EntryGroups::Table {
     struct Span {
         std::size_t offset = 0;
@@ -214,41 +228,90 @@ struct EntryGroups::Table {
         Span value;
     };
 
-    std::string text; // every name and value, back to back
-    std::vector<Group> groups;
-    std::vector<Key> keys;
-    std::vector<Localized> localized;
+    // The same arrays while they are being filled.
+    struct Layout {
+        std::string text; // every name and value, back to back
+        std::vector<Group> groups;
+        std::vector<Key> keys;
+        std::vector<Localized> localized;
 
-    std::string_view view(Span span) const { return std::string_view(text).substr(span.offset, span.size); }
+        Span append(std::string_view piece)
+        {
+            const Span span{text.size(), piece.size()};
+            text.append(piece);
+            return span;
+        }
+        void clear()
+        {
+            text.clear();
+            groups.clear();
+            keys.clear();
+            localized.clear();
+        }
+    };
 
-    Span append(std::string_view piece)
+    Table() = default;
+    explicit Table(const Layout& layout)
+        : group_count_(layout.groups.size()), key_count_(layout.keys.size()),
+          localized_count_(layout.localized.size()), text_size_(layout.text.size()),
+          block_(std::make_unique_for_overwrite<std::byte[]>(group_count_ * sizeof(Group) + key_count_ * sizeof(Key) +
+                                                             localized_count_ * sizeof(Localized) + text_size_))
     {
-        const Span span{text.size(), piece.size()};
-        text.append(piece);
-        return span;
+        std::uninitialized_copy(layout.groups.begin(), layout.groups.end(), storage<Group>(0));
+        std::uninitialized_copy(layout.keys.begin(), layout.keys.end(), storage<Key>(keys_offset()));
+        std::uninitialized_copy(layout.localized.begin(), layout.localized.end(),
+                                storage<Localized>(localized_offset()));
+        std::uninitialized_copy(layout.text.begin(), layout.text.end(), storage<char>(text_offset()));
     }
 
+    std::span<const Group> groups() const { return {at<Group>(0), group_count_}; }
+    std::span<const Key> keys() const { return {at<Key>(keys_offset()), key_count_}; }
+    std::span<const Localized> localized() const { return {at<Localized>(localized_offset()), localized_count_}; }
+    std::string_view view(Span span) const { return {at<char>(text_offset() + span.offset), span.size}; }
+
     // The index of the slot in [first, end) whose name is `name`, if any.
-    template <typename Slots, typename NameOf>
-    std::optional<std::size_t> find(const Slots& slots, std::size_t first, std::size_t end, std::string_view name,
-                                    NameOf name_of) const
+    template <typename Slot, typename NameOf>
+    std::optional<std::size_t> find(std::span<const Slot> slots, std::size_t first, std::size_t end,
+                                    std::string_view name, NameOf name_of) const
     {
         const auto begin = slots.begin() + static_cast<std::ptrdiff_t>(first);
         const auto stop = slots.begin() + static_cast<std::ptrdiff_t>(end);
-        const auto at = std::lower_bound(begin, stop, name,
-                                         [&](const auto& slot, std::string_view wanted) {
-                                             return view(name_of(slot)) < wanted;
-                                         });
-        if (at == stop || view(name_of(*at)) != name) {
+        const auto found = std::lower_bound(begin, stop, name, [&](const Slot& slot, std::string_view wanted) {
+            return view(name_of(slot)) < wanted;
+        });
+        if (found == stop || view(name_of(*found)) != name) {
             return std::nullopt;
         }
-        return static_cast<std::size_t>(at - slots.begin());
+        return static_cast<std::size_t>(found - slots.begin());
     }
 
     std::optional<std::size_t> find_group(std::string_view name) const
     {
-        return find(groups, 0, groups.size(), name, [](const Group& slot) { return slot.name; });
+        return find(groups(), 0, group_count_, name, [](const Group& slot) { return slot.name; });
     }
+
+private:
+    std::size_t keys_offset() const { return group_count_ * sizeof(Group); }
+    std::size_t localized_offset() const { return keys_offset() + key_count_ * sizeof(Key); }
+    std::size_t text_offset() const { return localized_offset() + localized_count_ * sizeof(Localized); }
+
+    // Where the objects of the block are made, and then where they are.
+    template <typename T>
+    T* storage(std::size_t offset)
+    {
+        return reinterpret_cast<T*>(block_.get() + offset);
+    }
+    template <typename T>
+    const T* at(std::size_t offset) const
+    {
+        return block_ ? std::launder(reinterpret_cast<T*>(block_.get() + offset)) : nullptr;
+    }
+
+    std::size_t group_count_ = 0;
+    std::size_t key_count_ = 0;
+    std::size_t localized_count_ = 0;
+    std::size_t text_size_ = 0;
+    std::unique_ptr<std::byte[]> block_;
 };
 
 // Collects the groups and keys of one file in the order they come, then
@@ -262,6 +325,7 @@ public:
         // One huge file must not pin its storage for the rest of the run.
         constexpr std::size_t kept = std::size_t{1} << 20;
         const std::size_t held = values_.capacity() + packed_.text.capacity() + lines_.capacity() * sizeof(Line) +
+                                 packed_.groups.capacity() * sizeof(EntryGroups::Table::Group) +
                                  packed_.keys.capacity() * sizeof(EntryGroups::Table::Key) +
                                  packed_.localized.capacity() * sizeof(EntryGroups::Table::Localized);
         if (held > kept) {
@@ -335,13 +399,9 @@ public:
             return a.order < b.order;
         });
 
-        // Packed into the builder's own storage, then copied out at their
-        // exact sizes.
-        EntryGroups::Table& table = packed_;
-        table.text.clear();
-        table.groups.clear();
-        table.keys.clear();
-        table.localized.clear();
+        // Laid out in the builder's own storage, then copied into one block.
+        EntryGroups::Table::Layout& table = packed_;
+        table.clear();
 
         const std::string_view values(values_);
         const auto value_of = [&](const Line& line) { return values.substr(line.value.offset, line.value.size); };
@@ -390,23 +450,23 @@ public:
 
     static EntryGroups pack(const EntryGroupMap& groups)
     {
-        auto table = std::make_shared<EntryGroups::Table>();
+        EntryGroups::Table::Layout table;
         for (const auto& [group_name, group] : groups) {
-            EntryGroups::Table::Group slot{.name = table->append(group_name), .first_key = table->keys.size()};
+            EntryGroups::Table::Group slot{.name = table.append(group_name), .first_key = table.keys.size()};
             for (const auto& [key_name, key] : group) {
-                EntryGroups::Table::Key key_slot{.name = table->append(key_name),
-                                                 .raw = table->append(key.raw),
-                                                 .first_localized = table->localized.size()};
+                EntryGroups::Table::Key key_slot{.name = table.append(key_name),
+                                                 .raw = table.append(key.raw),
+                                                 .first_localized = table.localized.size()};
                 for (const auto& [locale, value] : key.localized) {
-                    table->localized.push_back({table->append(locale), table->append(value)});
+                    table.localized.push_back({table.append(locale), table.append(value)});
                 }
-                key_slot.end_localized = table->localized.size();
-                table->keys.push_back(key_slot);
+                key_slot.end_localized = table.localized.size();
+                table.keys.push_back(key_slot);
             }
-            slot.end_key = table->keys.size();
-            table->groups.push_back(slot);
+            slot.end_key = table.keys.size();
+            table.groups.push_back(slot);
         }
-        return EntryGroups(std::move(table));
+        return EntryGroups(std::make_shared<const EntryGroups::Table>(table));
     }
 
 private:
@@ -415,8 +475,9 @@ private:
     static std::uint64_t prefix_of(std::string_view name)
     {
         std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+        std::memcpy(&prefix, name.data(), std::min<std::size_t>(name.size(), sizeof prefix));
+        if constexpr (std::endian::native == std::endian::little) {
+            prefix = __builtin_bswap64(prefix);
         }
         return prefix;
     }
@@ -438,7 +499,7 @@ private:
     std::vector<std::size_t> ranks_;
     std::vector<Line> lines_;
     std::string values_; // decoded values, back to back
-    EntryGroups::Table packed_;
+    EntryGroups::Table::Layout packed_;
 };
 
 EntryGroups::EntryGroups(const EntryGroupMap& groups) : EntryGroups(EntryTableBuilder::pack(groups)) {}
@@ -457,9 +518,9 @@ std::optional<EntryGroups::Key> EntryGroups::find(std::string_view group, std::s
     if (!found_group) {
         return std::nullopt;
     }
-    const auto& slot = table_->groups[*found_group];
+    const auto& slot = table_->groups()[*found_group];
     const auto found_key =
-        table_->find(table_->keys, slot.first_key, slot.end_key, key, [](const Table::Key& k) { return k.name; });
+        table_->find(table_->keys(), slot.first_key, slot.end_key, key, [](const Table::Key& k) { return k.name; });
     if (!found_key) {
         return std::nullopt;
     }
@@ -468,18 +529,18 @@ std::optional<EntryGroups::Key> EntryGroups::find(std::string_view group, std::s
 
 std::string_view EntryGroups::Key::raw() const
 {
-    return table_->view(table_->keys[index_].raw);
+    return table_->view(table_->keys()[index_].raw);
 }
 
 std::optional<std::string_view> EntryGroups::Key::localized(std::string_view locale) const
 {
-    const auto& slot = table_->keys[index_];
-    const auto found = table_->find(table_->localized, slot.first_localized, slot.end_localized, locale,
+    const auto& slot = table_->keys()[index_];
+    const auto found = table_->find(table_->localized(), slot.first_localized, slot.end_localized, locale,
                                     [](const Table::Localized& l) { return l.locale; });
     if (!found) {
         return std::nullopt;
     }
-    return table_->view(table_->localized[*found].value);
+    return table_->view(table_->localized()[*found].value);
 }
 
 EntryGroupMap EntryGroups::unpacked() const
@@ -489,14 +550,15 @@ EntryGroupMap EntryGroups::unpacked() const
         return groups;
     }
     const Table& table = *table_;
-    for (const auto& group : table.groups) {
+    for (const auto& group : table.groups()) {
         auto& keys = groups[std::string(table.view(group.name))];
         for (std::size_t k = group.first_key; k < group.end_key; ++k) {
-            const auto& key = table.keys[k];
+            const auto& key = table.keys()[k];
             auto& entry = keys[std::string(table.view(key.name))];
             entry.raw = table.view(key.raw);
             for (std::size_t l = key.first_localized; l < key.end_localized; ++l) {
-                entry.localized.emplace(table.view(table.localized[l].locale), table.view(table.localized[l].value));
+                const auto& localized = table.localized()[l];
+                entry.localized.emplace(table.view(localized.locale), table.view(localized.value));
             }
         }
     }
@@ -514,16 +576,19 @@ bool EntryGroups::operator==(const EntryGroups& other) const
     // Tables are laid out by their content alone, so equal content means
     // equal slots, whatever the offsets into the text.
     const auto same = [&](Table::Span x, Table::Span y) { return a.view(x) == b.view(y); };
-    return std::equal(a.groups.begin(), a.groups.end(), b.groups.begin(), b.groups.end(),
+    const auto a_groups = a.groups(), b_groups = b.groups();
+    const auto a_keys = a.keys(), b_keys = b.keys();
+    const auto a_localized = a.localized(), b_localized = b.localized();
+    return std::equal(a_groups.begin(), a_groups.end(), b_groups.begin(), b_groups.end(),
                       [&](const Table::Group& x, const Table::Group& y) {
                           return same(x.name, y.name) && x.first_key == y.first_key && x.end_key == y.end_key;
                       }) &&
-           std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(),
+           std::equal(a_keys.begin(), a_keys.end(), b_keys.begin(), b_keys.end(),
                       [&](const Table::Key& x, const Table::Key& y) {
                           return same(x.name, y.name) && same(x.raw, y.raw) &&
                                  x.first_localized == y.first_localized && x.end_localized == y.end_localized;
                       }) &&
-           std::equal(a.localized.begin(), a.localized.end(), b.localized.begin(), b.localized.end(),
+           std::equal(a_localized.begin(), a_localized.end(), b_localized.begin(), b_localized.end(),
                       [&](const Table::Localized& x, const Table::Localized& y) {
                           return same(x.locale, y.locale) && same(x.value, y.value);
                       });
@@ -627,8 +692,17 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
     return record;
 }
 
-std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group, std::string_view key,
-                                           const LocaleList& locales)
+namespace {
+
+// The value a localised lookup finds in the record itself: the first
+// locale of the list, or its language, that has one, else the raw value.
+struct HeldValue {
+    std::string_view text;
+    bool localized = false;
+};
+
+std::optional<HeldValue> held_value(const EntryRecord& entry, std::string_view group, std::string_view key,
+                                    const LocaleList& locales)
 {
     const auto found = entry.groups.find(group, key);
     if (!found) {
@@ -636,19 +710,40 @@ std::optional<std::string> localized_value(const EntryRecord& entry, std::string
     }
     for (const auto& locale : locales) {
         if (const auto hit = found->localized(locale)) {
-            return std::string(*hit);
+            return HeldValue{*hit, true};
         }
         if (const auto language = language_of(locale)) {
             if (const auto hit = found->localized(*language)) {
-                return std::string(*hit);
+                return HeldValue{*hit, true};
             }
         }
     }
-    std::string raw(found->raw());
-    if (entry.gettext_domain) {
-        return translated(*entry.gettext_domain, raw);
+    return HeldValue{found->raw(), false};
+}
+
+} // namespace
+
+std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group, std::string_view key,
+                                           const LocaleList& locales)
+{
+    const auto held = held_value(entry, group, key, locales);
+    if (!held) {
+        return std::nullopt;
     }
-    return raw;
+    std::string value(held->text);
+    if (!held->localized && entry.gettext_domain) {
+        return translated(*entry.gettext_domain, value);
+    }
+    return value;
+}
+
+std::optional<std::string_view> held_localized_value(const EntryRecord& entry, std::string_view group,
+                                                     std::string_view key, const LocaleList& locales)
+{
+    if (const auto held = held_value(entry, group, key, locales)) {
+        return held->text;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key)
@@ -673,6 +768,21 @@ bool has_desktop_extension(std::string_view name)
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
+
+// `directory / name` for a plain file name, without copying the directory's
+// parsed components first.
+std::filesystem::path child_path(const std::filesystem::path& directory, std::string_view name)
+{
+    const std::string& base = directory.native();
+    std::string joined;
+    joined.reserve(base.size() + 1 + name.size());
+    joined += base;
+    if (!joined.empty() && joined.back() != '/') {
+        joined += '/';
+    }
+    joined += name;
+    return std::filesystem::path(std::move(joined));
+}
 
 std::optional<std::filesystem::path> canonical_path(const std::filesystem::path& path)
 {
@@ -740,7 +850,7 @@ void DesktopFileWalk::list_front_directory()
             continue;
         }
         if (plain_file && searchable) {
-            pending_files_.push_back(directory / name);
+            pending_files_.push_back(child_path(directory, name));
             continue;
         }
         struct stat status {};
@@ -749,12 +859,12 @@ void DesktopFileWalk::list_front_directory()
         }
         searchable = true;
         if (S_ISDIR(status.st_mode)) {
-            auto canonical = canonical_path(directory / name);
+            auto canonical = canonical_path(child_path(directory, name));
             if (canonical && seen_directories_.insert(*canonical).second) {
                 queue_.push_front(std::move(*canonical));
             }
         } else if (S_ISREG(status.st_mode) && has_desktop_extension(name)) {
-            pending_files_.push_back(directory / name);
+            pending_files_.push_back(child_path(directory, name));
         }
     }
 }

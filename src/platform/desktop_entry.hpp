@@ -101,6 +101,12 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,
                                            std::string_view key, const LocaleList& locales);
 
+// The localised value of `key` in `group` as the record holds it, without
+// the gettext fallback (the same as localized_value for a record without a
+// gettext domain), viewing into the record.
+std::optional<std::string_view> held_localized_value(const EntryRecord& entry, std::string_view group,
+                                                     std::string_view key, const LocaleList& locales);
+
 // The raw value of `key` in `group`; nullopt when either is missing.
 std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
 
