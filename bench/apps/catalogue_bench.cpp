@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -372,6 +373,43 @@ void bm_installed_gkeyfile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().installed_bytes));
 }
 
+// A load and its floor timed in turn within each iteration, so that both
+// see the same machine: the ratio of their sums is steadier than the ratio
+// of two medians measured apart.
+template <typename Load, typename Floor>
+void paired(benchmark::State& state, Load&& load, Floor&& floor)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration load_time{}, floor_time{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(floor());
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(load());
+        const auto end = Clock::now();
+        floor_time += middle - start;
+        load_time += end - middle;
+    }
+    state.counters["load_over_floor"] =
+        std::chrono::duration<double>(load_time).count() / std::chrono::duration<double>(floor_time).count();
+}
+
+void bm_autostart_paired(benchmark::State& state)
+{
+    corpus();
+    paired(
+        state, [] { return load_autostart_entries(AutostartLocation::User, locales).size(); },
+        [] { return read_all({corpus().autostart}); });
+}
+
+void bm_installed_paired(benchmark::State& state)
+{
+    corpus();
+    paired(
+        state, [] { return installed_applications(locales).size(); },
+        [] { return read_all({corpus().user_applications, corpus().system_applications}); });
+}
+
 // One entry already in memory: the reader's share of a load.
 void bm_parse_entry(benchmark::State& state)
 {
@@ -405,6 +443,8 @@ BENCHMARK(bm_autostart_gkeyfile)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 BENCHMARK(bm_installed_load)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(bm_installed_read_floor)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(bm_installed_gkeyfile)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(bm_autostart_paired)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(bm_installed_paired)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Prints, after the usual table, each load's time as a ratio of its floor
 // and of its peer, measured in this same run.
@@ -420,6 +460,9 @@ public:
                 times_.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
             } else if (run.aggregate_name == "median") {
                 times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                if (const auto paired = run.counters.find("load_over_floor"); paired != run.counters.end()) {
+                    paired_[run.run_name.function_name] = paired->second.value;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -438,11 +481,15 @@ public:
             }
             std::printf("%s: %.2f x the read floor (target <= 1.5), %.2f x GKeyFile (target <= 0.7)\n", load,
                         mine->second / floor->second, mine->second / peer->second);
+            if (const auto paired = paired_.find("bm_" + name + "_paired"); paired != paired_.end()) {
+                std::printf("%s: %.2f x the read floor, timed in turn (target <= 1.5)\n", load, paired->second);
+            }
         }
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> paired_;
 };
 
 } // namespace
