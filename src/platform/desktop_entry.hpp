@@ -39,7 +39,8 @@ class EntryGroups {
     struct Table;
 
 public:
-    // A key of one group, as the table holds it.
+    // A key of one group, as the table holds it; it and the texts it gives
+    // are valid while some copy of these groups lives.
     class Key {
     public:
         std::string_view raw() const;
@@ -107,7 +108,8 @@ std::optional<std::string> localized_value(const EntryRecord& entry, std::string
 std::optional<std::string_view> held_localized_value(const EntryRecord& entry, std::string_view group,
                                                      std::string_view key, const LocaleList& locales);
 
-// The raw value of `key` in `group`; nullopt when either is missing.
+// The raw value of `key` in `group`, viewing into the record; nullopt when
+// either is missing.
 std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
 
 // Yields the desktop files under a list of directories, one at a time, in
