@@ -79,20 +79,13 @@ private:
     toolkit::Eraser<Message> eraser_;
 };
 
-// Medians of five runs of each size, interleaved with the others (see main).
-void repeated(benchmark::internal::Benchmark* bench)
-{
-    bench->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-    bench->Repetitions(5)->ReportAggregatesOnly(true);
-}
-
 void first_build(benchmark::State& bench) { measure_first_build<PageBench>(bench); }
 void unchanged_rebuild(benchmark::State& bench) { measure_unchanged_rebuild<PageBench>(bench); }
 void keystroke_rebuild(benchmark::State& bench) { measure_keystroke_rebuild<PageBench>(bench, keystroke); }
 
-BENCHMARK(first_build)->Apply(repeated);
-BENCHMARK(unchanged_rebuild)->Apply(repeated);
-BENCHMARK(keystroke_rebuild)->Apply(repeated);
+BENCHMARK(first_build)->Apply(repeated_sizes);
+BENCHMARK(unchanged_rebuild)->Apply(repeated_sizes);
+BENCHMARK(keystroke_rebuild)->Apply(repeated_sizes);
 
 } // namespace
 } // namespace razavov::bench

@@ -207,6 +207,14 @@ private:
     std::array<Clock::duration, 3> spent_{};
 };
 
+// Both sizes of a measurement, each the median of five runs interleaved
+// with the others (see run_reconcile_benchmarks).
+inline void repeated_sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+    bench->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 // The three measurements both benches make, over a bench with fresh(),
 // rebuild(), rebuild(Stages&), set_search(text) and rows_left().
 template <class Bench>
