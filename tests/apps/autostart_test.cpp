@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "catalogue_fixtures.hpp"
 #include "support/fixtures.hpp"
 
 namespace razavov {
@@ -21,10 +22,10 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Opt = std::optional<std::string>;
+using test::desktop_entry;
+using test::paths_of;
 
 const LocaleList german = {"de_DE.UTF-8"};
-
-std::string desktop_entry(std::string_view lines) { return "[Desktop Entry]\n" + std::string(lines); }
 
 EntryRecord record(const fs::path& path, std::string_view text)
 {
@@ -40,15 +41,6 @@ std::vector<std::string> names_of(const std::vector<EntryRecord>& entries)
         names.push_back(display_name(entry, german));
     }
     return names;
-}
-
-std::vector<fs::path> paths_of(const std::vector<EntryRecord>& entries)
-{
-    std::vector<fs::path> paths;
-    for (const auto& entry : entries) {
-        paths.push_back(entry.path);
-    }
-    return paths;
 }
 
 class Autostart : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "catalogue_fixtures.hpp"
 #include "support/fixtures.hpp"
 
 namespace razavov {
@@ -14,8 +15,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Opt = std::optional<std::string>;
-
-std::string desktop_entry(std::string_view lines) { return "[Desktop Entry]\n" + std::string(lines); }
+using test::desktop_entry;
 
 class Installed : public ::testing::Test {
 protected:
@@ -40,14 +40,7 @@ protected:
         }
         return ids;
     }
-    std::vector<fs::path> offered_paths() const
-    {
-        std::vector<fs::path> paths;
-        for (const auto& entry : installed_applications({"de_DE.UTF-8"})) {
-            paths.push_back(entry.path);
-        }
-        return paths;
-    }
+    std::vector<fs::path> offered_paths() const { return test::paths_of(installed_applications({"de_DE.UTF-8"})); }
 
     test::TempDir dir_;
     fs::path root_ = fs::canonical(dir_.path());
