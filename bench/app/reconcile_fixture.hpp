@@ -64,10 +64,15 @@ inline LocaleList czech_locales()
     return environment_locales();
 }
 
-// Entry `index` of a list, in the order a sorted list would hold them, as
-// the reader gives it to a Czech desktop: of the file's translations only
-// the ones the locales reach are kept.
-inline EntryRecord shipped_entry(int index, const std::string& directory)
+// The desktop file of entry `index` of a list, in the order a sorted list
+// would hold them: a realistic name and command, forty-eight translated
+// names and comments.
+struct ShippedFile {
+    std::string app_id;
+    std::string text;
+};
+
+inline ShippedFile shipped_file(int index)
 {
     const std::string base = base_names[static_cast<std::size_t>(index) % base_names.size()];
     const std::string name = base + " " + std::to_string(index / static_cast<int>(base_names.size()) + 1);
@@ -92,8 +97,16 @@ inline EntryRecord shipped_entry(int index, const std::string& directory)
     }
     text += "Exec=" + command + "\nIcon=" + icon_names[static_cast<std::size_t>(index) % icon_names.size()] +
             "\nX-GNOME-Autostart-enabled=true\n";
+    return {app_id, std::move(text)};
+}
+
+// Entry `index` as the reader gives it to a Czech desktop: of the file's
+// translations only the ones the locales reach are kept.
+inline EntryRecord shipped_entry(int index, const std::string& directory)
+{
+    ShippedFile file = shipped_file(index);
     static const LocaleList locales = czech_locales();
-    return parse_entry(directory + "/" + app_id + ".desktop", text, locales).value();
+    return parse_entry(directory + "/" + file.app_id + ".desktop", file.text, locales).value();
 }
 
 inline std::vector<EntryRecord> shipped_entries(int count, const std::string& directory)

@@ -1,0 +1,489 @@
+// The whole program in its window, each round in a process of its own
+// started afresh against desktop files on disk: from exec to the first drawn
+// frame with 0, 55, 400 and 2,000 autostart entries, and with one entry
+// whose command line is long, with the resident memory at that frame; the
+// drawer opening over 50 and 600 installed applications, then a keystroke
+// in its search and clearing it; a header-search keystroke over 1,000 + 1,000
+// entries. A step ends at the first frame the frame clock has painted after
+// it. What counts are the ratios printed at the end, from the medians of the
+// rounds, each against a case measured beside it in the same run.
+#include <benchmark/benchmark.h>
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.hpp"
+#include "reconcile_fixture.hpp"
+#include "toolkit/runtime.hpp"
+#include "toolkit/testing.hpp"
+
+extern char** environ;
+
+namespace razavov::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* child_flag = "--window-round";
+constexpr int child_timeout_seconds = 60;
+
+std::int64_t monotonic_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// --- the desktop files of one case ----------------------------------------
+
+struct Corpus {
+    int user = 0;
+    int system = 0;
+    int installed = 0;
+    std::size_t long_exec = 0; // one user entry with a command of this many bytes, when not 0
+};
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The directories this run made, removed at its end.
+std::vector<fs::path>& made_directories()
+{
+    static std::vector<fs::path> made;
+    return made;
+}
+
+// The sandbox of XDG directories for `corpus`, written once per run.
+const fs::path& sandbox(const Corpus& corpus)
+{
+    static std::map<std::string, fs::path> made;
+    const std::string name = std::to_string(corpus.user) + "-" + std::to_string(corpus.system) + "-" +
+                             std::to_string(corpus.installed) + "-" + std::to_string(corpus.long_exec);
+    auto [it, fresh] = made.try_emplace(name);
+    if (!fresh) {
+        return it->second;
+    }
+    char pattern[] = "/tmp/razavov-window-bench-XXXXXX";
+    made_directories().emplace_back(mkdtemp(pattern));
+    it->second = made_directories().back() / name;
+    const fs::path& root = it->second;
+    for (const char* directory : {"config/autostart", "xdg/autostart", "data/applications", "data-home"}) {
+        fs::create_directories(root / directory);
+    }
+    // The desktop's icon themes and settings schemas stay in reach; its
+    // applications do not.
+    for (const char* shared : {"icons", "glib-2.0", "themes"}) {
+        fs::create_directory_symlink(fs::path("/usr/share") / shared, root / "data" / shared);
+    }
+    for (int i = 0; i < corpus.user; ++i) {
+        const ShippedFile file = shipped_file(i);
+        write_file(root / "config/autostart" / (file.app_id + ".desktop"), file.text);
+    }
+    for (int i = 0; i < corpus.system; ++i) {
+        const ShippedFile file = shipped_file(corpus.user + i);
+        write_file(root / "xdg/autostart" / (file.app_id + ".desktop"), file.text);
+    }
+    for (int i = 0; i < corpus.installed; ++i) {
+        const ShippedFile file = shipped_file(i);
+        write_file(root / "data/applications" / (file.app_id + ".desktop"), file.text);
+    }
+    if (corpus.long_exec > 0) {
+        std::string command = "/usr/bin/long-command";
+        while (command.size() < corpus.long_exec) {
+            command += " --option-" + std::to_string(command.size());
+        }
+        command.resize(corpus.long_exec);
+        write_file(root / "config/autostart/long-command.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Long command\nExec=" + command + "\n");
+    }
+    return root;
+}
+
+void remove_sandboxes()
+{
+    for (const auto& directory : made_directories()) {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+}
+
+// --- one round, in the child process ----------------------------------------
+
+// What a round does after the first frame, one step at a time; each step
+// ends at the first painted frame for which `done` holds.
+struct Step {
+    std::function<void()> act;
+    std::function<bool()> done;
+};
+
+class Round {
+public:
+    Round(GtkApplication* application, const std::string& scenario)
+        : runtime_(application, RazavovProgram::settings())
+    {
+        if (scenario == "drawer") {
+            add_drawer_steps();
+        } else if (scenario == "header") {
+            add_header_steps();
+        }
+        GtkWidget* window = GTK_WIDGET(runtime_.window());
+        g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* window, gpointer self) {
+                             g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint",
+                                              G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                                                  static_cast<Round*>(self)->painted();
+                                              }),
+                                              self);
+                         }),
+                         this);
+        runtime_.present();
+    }
+
+private:
+    void add_drawer_steps()
+    {
+        toolkit::Shell& shell = runtime_.shell();
+        steps_.push_back({[this] { runtime_.post(OpenAddApplication{AutostartLocation::User}); },
+                          [&shell] { return gtk_widget_get_mapped(shell.drawer()); }});
+        steps_.push_back({[&shell] { toolkit::testing::type(toolkit::testing::find_entry(shell.drawer()), "y"); },
+                          [this] { return runtime_.state().installed_search == "y"; }});
+        steps_.push_back({[&shell] { toolkit::testing::press_clear_icon(toolkit::testing::find_entry(shell.drawer())); },
+                          [this] { return runtime_.state().installed_search.empty(); }});
+    }
+
+    void add_header_steps()
+    {
+        toolkit::Shell& shell = runtime_.shell();
+        steps_.push_back({[this] { runtime_.post(OpenSearch{}); },
+                          [this] { return runtime_.state().header_search.has_value(); }});
+        steps_.push_back({[&shell] { toolkit::testing::type(toolkit::testing::find_entry(shell.header_end()), "y"); },
+                          [this] { return runtime_.state().header_search == "y"; }});
+    }
+
+    void painted()
+    {
+        GtkWidget* window = GTK_WIDGET(runtime_.window());
+        if (!gtk_widget_get_mapped(window)) {
+            return;
+        }
+        const std::int64_t now = monotonic_ns();
+        if (first_frame_ == 0) {
+            first_frame_ = now;
+            std::printf("first %lld %lld\n", static_cast<long long>(now), static_cast<long long>(resident_bytes()));
+        } else if (next_ > 0 && steps_[next_ - 1].done()) {
+            std::printf("step %lld\n", static_cast<long long>(now - step_start_));
+        } else {
+            return;
+        }
+        if (next_ == steps_.size()) {
+            std::fflush(stdout);
+            _exit(0);
+        }
+        // Acting from an idle, not from inside the frame clock's signal.
+        g_idle_add_once(
+            +[](gpointer self) {
+                auto* round = static_cast<Round*>(self);
+                round->step_start_ = monotonic_ns();
+                round->steps_[round->next_++].act();
+                gtk_widget_queue_draw(GTK_WIDGET(round->runtime_.window()));
+            },
+            this);
+    }
+
+    toolkit::Runtime<RazavovProgram> runtime_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::int64_t first_frame_ = 0;
+    std::int64_t step_start_ = 0;
+};
+
+int run_round(const std::string& scenario)
+{
+    std::unique_ptr<Round> round;
+    const auto error = toolkit::run_application(
+        "dev.razavov.WindowBench",
+        [&](GtkApplication* application) {
+            if (!round) {
+                round = std::make_unique<Round>(application, scenario);
+            }
+        },
+        [&] { round.reset(); });
+    return error ? 1 : 0;
+}
+
+// --- the parent: one benchmark iteration per round ----------------------------
+
+struct Figures {
+    std::int64_t start_ns = 0;
+    std::int64_t first_ns = 0; // absolute, on the monotonic clock
+    std::int64_t resident = 0;
+    std::vector<std::int64_t> steps_ns;
+};
+
+// Starts a round with the sandbox of `corpus` as its XDG directories; false
+// when it did not finish in time.
+bool spawn_round(const Corpus& corpus, const char* scenario, Figures& figures, std::string& error)
+{
+    const fs::path& root = sandbox(corpus);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (!entry.starts_with("XDG_CONFIG_") && !entry.starts_with("XDG_DATA_") && !entry.starts_with("LANG=")) {
+            environment.push_back(entry);
+        }
+    }
+    environment.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+    environment.push_back("XDG_CONFIG_DIRS=" + (root / "xdg").string());
+    environment.push_back("XDG_DATA_HOME=" + (root / "data-home").string());
+    environment.push_back("XDG_DATA_DIRS=" + (root / "data").string());
+    environment.push_back("LANG=C.UTF-8");
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string flag = child_flag;
+    std::string scenario_arg = scenario;
+    char* argv[] = {self.data(), flag.data(), scenario_arg.data(), nullptr};
+
+    int out[2];
+    if (pipe(out) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    figures.start_ns = monotonic_ns();
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        error = "cannot start a round";
+        return false;
+    }
+    std::string output;
+    const std::int64_t deadline = figures.start_ns + std::int64_t{child_timeout_seconds} * 1'000'000'000;
+    bool finished = false;
+    while (monotonic_ns() < deadline) {
+        pollfd wait{out[0], POLLIN, 0};
+        if (poll(&wait, 1, 200) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            finished = true;
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    if (!finished) {
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!finished) {
+        error = "not ready after " + std::to_string(child_timeout_seconds) + " s";
+        return false;
+    }
+    std::istringstream lines(output);
+    std::string word;
+    while (lines >> word) {
+        if (word == "first") {
+            lines >> figures.first_ns >> figures.resident;
+        } else if (word == "step") {
+            figures.steps_ns.emplace_back();
+            lines >> figures.steps_ns.back();
+        }
+    }
+    if (figures.first_ns == 0) {
+        error = "the round drew no frame";
+        return false;
+    }
+    return true;
+}
+
+double ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// Each iteration is one round; its time is the figure that counts for the
+// benchmark, the others go to counters.
+void first_frame(benchmark::State& bench, Corpus corpus)
+{
+    for (auto _ : bench) {
+        Figures figures;
+        std::string error;
+        if (!spawn_round(corpus, "first", figures, error)) {
+            bench.SkipWithError(error.c_str());
+            return;
+        }
+        bench.SetIterationTime(static_cast<double>(figures.first_ns - figures.start_ns) / 1e9);
+        bench.counters["rss_mib"] = static_cast<double>(figures.resident) / (1024.0 * 1024.0);
+    }
+}
+
+void drawer(benchmark::State& bench, int installed)
+{
+    for (auto _ : bench) {
+        Figures figures;
+        std::string error;
+        if (!spawn_round(Corpus{.installed = installed}, "drawer", figures, error) || figures.steps_ns.size() != 3) {
+            bench.SkipWithError(error.empty() ? "the drawer round stopped early" : error.c_str());
+            return;
+        }
+        bench.SetIterationTime(static_cast<double>(figures.steps_ns[0]) / 1e9);
+        bench.counters["keystroke_ms"] = ms(figures.steps_ns[1]);
+        bench.counters["clear_ms"] = ms(figures.steps_ns[2]);
+    }
+}
+
+void header_keystroke(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        Figures figures;
+        std::string error;
+        if (!spawn_round(Corpus{.user = 1000, .system = 1000}, "header", figures, error) ||
+            figures.steps_ns.size() != 2) {
+            bench.SkipWithError(error.empty() ? "the header round stopped early" : error.c_str());
+            return;
+        }
+        bench.SetIterationTime(static_cast<double>(figures.steps_ns[1]) / 1e9);
+        bench.counters["first_frame_ms"] = ms(figures.first_ns - figures.start_ns);
+    }
+}
+
+void rounds(benchmark::internal::Benchmark* bench)
+{
+    bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+    bench->ReportAggregatesOnly(true);
+}
+
+// Prints the ratios that the goals are stated in, from the medians.
+class WindowReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                auto& figures = medians_[run.run_name.function_name];
+                figures["time_ms"] = run.GetAdjustedRealTime();
+                for (const auto& [name, counter] : run.counters) {
+                    figures[name] = counter.value;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto figure = [this](const std::string& name, const std::string& which) {
+            const auto found = medians_.find(name);
+            if (found == medians_.end()) {
+                return 0.0;
+            }
+            const auto value = found->second.find(which);
+            return value == found->second.end() ? 0.0 : value->second;
+        };
+        const double empty = figure("first_frame/empty", "time_ms");
+        const double empty_rss = figure("first_frame/empty", "rss_mib");
+        std::printf("\nfirst drawn frame after exec, against empty lists (%.0f ms, %.1f MiB):\n", empty, empty_rss);
+        for (const char* name : {"first_frame/15+40", "first_frame/200+200", "first_frame/1000+1000",
+                                 "first_frame/exec_4kb", "first_frame/exec_20kb", "first_frame/exec_1mb"}) {
+            const double time = figure(name, "time_ms");
+            if (empty > 0 && time > 0) {
+                std::printf("  %-24s %8.0f ms  %5.2f x   RSS %+6.1f MiB\n", name, time, time / empty,
+                            figure(name, "rss_mib") - empty_rss);
+            }
+        }
+        const double open50 = figure("drawer/50", "time_ms");
+        const double open600 = figure("drawer/600", "time_ms");
+        if (open50 > 0 && open600 > 0) {
+            std::printf("drawer over 600 opens in %.0f ms, %.2f x the opening over 50 (%.0f ms)\n", open600,
+                        open600 / open50, open50);
+            std::printf("  over 600: keystroke %.0f ms (%.2f x opening over 50), clear %.0f ms (%.2f x)\n",
+                        figure("drawer/600", "keystroke_ms"), figure("drawer/600", "keystroke_ms") / open50,
+                        figure("drawer/600", "clear_ms"), figure("drawer/600", "clear_ms") / open50);
+        }
+        const double header = figure("header_keystroke/1000+1000", "time_ms");
+        if (header > 0) {
+            std::printf("header-search keystroke over 1000+1000: %.0f ms to the painted frame, %.3f of that "
+                        "round's first frame\n",
+                        header, header / figure("header_keystroke/1000+1000", "first_frame_ms"));
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> medians_;
+};
+
+void register_benchmarks()
+{
+    const std::vector<std::pair<const char*, Corpus>> frames{
+        {"first_frame/empty", {}},
+        {"first_frame/15+40", {.user = 15, .system = 40}},
+        {"first_frame/200+200", {.user = 200, .system = 200}},
+        {"first_frame/1000+1000", {.user = 1000, .system = 1000}},
+        {"first_frame/exec_4kb", {.long_exec = 4 * 1024}},
+        {"first_frame/exec_20kb", {.long_exec = 20 * 1024}},
+        {"first_frame/exec_1mb", {.long_exec = 1024 * 1024}},
+    };
+    for (const auto& [name, corpus] : frames) {
+        benchmark::RegisterBenchmark(name, first_frame, corpus)->Apply(rounds);
+    }
+    for (const int installed : {50, 600}) {
+        benchmark::RegisterBenchmark(("drawer/" + std::to_string(installed)).c_str(), drawer, installed)
+            ->Apply(rounds);
+    }
+    benchmark::RegisterBenchmark("header_keystroke/1000+1000", header_keystroke)->Apply(rounds);
+}
+
+} // namespace
+} // namespace razavov::bench
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == razavov::bench::child_flag) {
+        return razavov::bench::run_round(argv[2]);
+    }
+    razavov::bench::register_benchmarks();
+    razavov::bench::WindowReporter reporter;
+    const int status = razavov::bench::run_interleaved(argc, argv, reporter);
+    razavov::bench::remove_sandboxes();
+    return status;
+}
