@@ -199,8 +199,9 @@ private:
         if (first_frame_ == 0) {
             first_frame_ = now;
             std::printf("first %lld %lld\n", static_cast<long long>(now), static_cast<long long>(resident_bytes()));
-        } else if (next_ > 0 && steps_[next_ - 1].done()) {
+        } else if (waiting_ && steps_[next_ - 1].done()) {
             std::printf("step %lld\n", static_cast<long long>(now - step_start_));
+            waiting_ = false;
         } else {
             return;
         }
@@ -213,6 +214,7 @@ private:
             +[](gpointer self) {
                 auto* round = static_cast<Round*>(self);
                 round->step_start_ = monotonic_ns();
+                round->waiting_ = true;
                 round->steps_[round->next_++].act();
                 gtk_widget_queue_draw(GTK_WIDGET(round->runtime_.window()));
             },
@@ -222,6 +224,7 @@ private:
     toolkit::Runtime<RazavovProgram> runtime_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
+    bool waiting_ = false; // for the frame that ends step next_ - 1
     std::int64_t first_frame_ = 0;
     std::int64_t step_start_ = 0;
 };
