@@ -151,10 +151,15 @@ struct Row {
     Align align_y = Align::Start;
 };
 
+// One line, cut with an ellipsis where it does not fit, unless `wrap`: then
+// it breaks into lines and takes the whole width it is given. Wrapping is
+// asked for only where it is needed, since a wrapping text is measured at
+// many widths.
 struct Text {
     std::string content;
     Font font;
     Length width;
+    bool wrap = false;
 };
 
 // An icon by freedesktop name, with fallback names tried in order. A name
@@ -221,12 +226,17 @@ struct Container {
     StyleFn style; // the toolkit's plain container when empty
 };
 
-// A vertical list drawn as one box with the toolkit's list styling.
+// A vertical list drawn as one box with the toolkit's list styling. An item
+// may carry a key (`keys` runs beside `children`; an empty or missing key is
+// none): keyed items keep their widgets across trees by key, whatever their
+// position, and an item that a tree leaves out keeps them hidden until it
+// comes back. Items without a key are matched by position.
 template <class Msg>
 struct ListColumn {
     std::vector<Element<Msg>> children;
     std::optional<float> spacing;  // the toolkit's default when absent
     std::optional<Padding> padding;
+    std::vector<std::string> keys;
 };
 
 // Vertical scrolling only. The scrollbar stands beside the content, `spacing`

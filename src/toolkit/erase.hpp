@@ -281,6 +281,7 @@ private:
         into(to.children, std::move(from.children));
         to.spacing = from.spacing;
         to.padding = from.padding;
+        to.keys = std::move(from.keys);
     }
     void assign(AnyElement::Node& node, Scrollable<Msg>&& from) const
     {
@@ -342,7 +343,7 @@ private:
     }
     ListColumn<Action> erase(ListColumn<Msg> kind) const
     {
-        return {(*this)(std::move(kind.children)), kind.spacing, kind.padding};
+        return {(*this)(std::move(kind.children)), kind.spacing, kind.padding, std::move(kind.keys)};
     }
     Scrollable<Action> erase(Scrollable<Msg> kind) const
     {

@@ -5,6 +5,7 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -197,6 +198,18 @@ bool same_icon(const Icon& a, const Icon& b)
 
 } // namespace
 
+std::string shown_text(const std::string& text)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Cut only before the first byte of a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == shown_text_length) {
+            return text.substr(0, i) + "\u2026";
+        }
+    }
+    return text;
+}
+
 // Tries the name, then the fallbacks, then a generic program icon, so that a
 // missing icon never shows as a broken image.
 void show_icon(GtkWidget* image, const Icon& icon)
@@ -257,6 +270,7 @@ public:
         if (!placed_ || valign != valign_) {
             gtk_widget_set_valign(widget, valign);
         }
+        aligned(placement.halign);
         placed_ = true;
         hexpand_ = hexpand;
         vexpand_ = vexpand;
@@ -270,6 +284,9 @@ public:
     bool fresh = true;
 
 protected:
+    // Where the parent would put this widget across, had it not filled.
+    virtual void aligned(GtkAlign) {}
+
     void set_size(GtkWidget* target, const Length& width, const Length& height)
     {
         const int w = width.kind == Length::Kind::Fixed ? pixels(width.value) : -1;
@@ -394,8 +411,6 @@ class TextNode final : public Node {
 public:
     explicit TextNode(Reconciler& reconciler) : Node(reconciler, kind_of<Text>, gtk_label_new(nullptr))
     {
-        gtk_label_set_wrap(GTK_LABEL(widget), TRUE);
-        gtk_label_set_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
         gtk_label_set_xalign(GTK_LABEL(widget), 0.0F);
     }
 
@@ -403,7 +418,7 @@ public:
     {
         auto& text = element.as<Text>();
         if (fresh || text.content != content_) {
-            gtk_label_set_text(GTK_LABEL(widget), text.content.c_str());
+            gtk_label_set_text(GTK_LABEL(widget), shown_text(text.content).c_str());
             content_ = std::move(text.content);
         }
         if (fresh || !(text.font == font_)) {
@@ -411,14 +426,41 @@ public:
             swap_class(widget, font_class_, rules.empty() ? nullptr : reconciler.styles().class_for(rules));
             font_ = text.font;
         }
+        if (fresh || text.wrap != wrap_) {
+            auto* label = GTK_LABEL(widget);
+            gtk_label_set_wrap(label, text.wrap);
+            gtk_label_set_single_line_mode(label, !text.wrap);
+            gtk_label_set_ellipsize(label, text.wrap ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+            if (text.wrap) {
+                gtk_label_set_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+            }
+            wrap_ = text.wrap;
+        }
         set_size(widget, text.width, Length::shrink());
-        return {text.width.kind == Length::Kind::Fill, false};
+        return {text.width.kind == Length::Kind::Fill || wrap_, false};
+    }
+
+protected:
+    // A text that fills still shows its lines where its parent would have
+    // put it: left, centred or right.
+    void aligned(GtkAlign halign) override
+    {
+        const float xalign = halign == GTK_ALIGN_CENTER ? 0.5F : halign == GTK_ALIGN_END ? 1.0F : 0.0F;
+        if (xalign != xalign_) {
+            gtk_label_set_xalign(GTK_LABEL(widget), xalign);
+            gtk_label_set_justify(GTK_LABEL(widget), halign == GTK_ALIGN_CENTER ? GTK_JUSTIFY_CENTER
+                                                     : halign == GTK_ALIGN_END  ? GTK_JUSTIFY_RIGHT
+                                                                                : GTK_JUSTIFY_LEFT);
+            xalign_ = xalign;
+        }
     }
 
 private:
     std::string content_;
     Font font_;
     const std::string* font_class_ = nullptr;
+    bool wrap_ = false;
+    float xalign_ = 0.0F;
 };
 
 class IconNode final : public Node {
@@ -705,21 +747,76 @@ private:
     const std::string* style_class_ = nullptr;
 };
 
-// A boxed list: each child in a row of its own, patched in place.
+// Whether a tree holds a control the keyboard can reach, and whether it
+// registers a widget id.
+struct Reach {
+    bool control = false;
+    bool id = false;
+};
+
+void find_reach(const AnyElement& element, Reach& reach)
+{
+    std::visit(
+        [&reach](const auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Column<Action>> || std::is_same_v<Kind, Row<Action>> ||
+                          std::is_same_v<Kind, ListColumn<Action>>) {
+                for (const auto& child : kind.children) {
+                    find_reach(child, reach);
+                }
+            } else if constexpr (std::is_same_v<Kind, Container<Action>> || std::is_same_v<Kind, Scrollable<Action>>) {
+                find_reach(*kind.content, reach);
+            } else if constexpr (std::is_same_v<Kind, Popover<Action>>) {
+                find_reach(*kind.anchor, reach);
+            } else if constexpr (std::is_same_v<Kind, Boxed<SearchInput<Action>>>) {
+                reach.control = true;
+                reach.id = reach.id || kind->id.has_value();
+            } else if constexpr (std::is_same_v<Kind, IconButton<Action>> || std::is_same_v<Kind, TextButton<Action>> ||
+                                 std::is_same_v<Kind, Button<Action>>) {
+                reach.control = true;
+            }
+        },
+        element.node);
+}
+
+// A boxed list, each item in a row of its own. Items are matched to the
+// last tree's by key, then the keyless ones by position; a keyed item that a
+// tree leaves out keeps its row, hidden, for when it comes back, and an item
+// whose place changed is moved, not rebuilt.
+//
+// Inside a scrolled window only the items in or near its visible part get
+// their widgets; every other item is an empty row as tall as a built row,
+// so that the scrollbar stands for the whole list. More are built as the
+// view scrolls or the keyboard focus moves on; an empty row that holds a
+// control takes the focus itself and hands it on once its widgets exist.
 class ListNode final : public Node {
 public:
     static constexpr Padding default_padding{8, 12, 8, 12};
+    // Built before the list is first shown, when where it stands is not yet known.
+    static constexpr std::size_t built_at_first = 32;
+    // Built around the one with the focus, so that Tab moves onto real widgets.
+    static constexpr std::size_t built_around_focus = 3;
 
     explicit ListNode(Reconciler& reconciler) : Node(reconciler, kind_of<ListColumn<Action>>, gtk_list_box_new())
     {
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(widget), GTK_SELECTION_NONE);
         gtk_widget_add_css_class(widget, "boxed-list");
+        g_signal_connect(widget, "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                             static_cast<ListNode*>(self)->mapped();
+                         }),
+                         this);
+        g_signal_connect(widget, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                             static_cast<ListNode*>(self)->unmapped();
+                         }),
+                         this);
     }
 
     ~ListNode() override
     {
-        for (GtkWidget* row : rows_) {
-            g_object_unref(row);
+        unmapped();
+        for (auto& item : items_) {
+            g_signal_handlers_disconnect_by_data(item->row, this);
+            g_object_unref(item->row);
         }
     }
 
@@ -737,40 +834,449 @@ public:
                                                      number(padding.left) + "px; }"));
             row_padding_ = padding;
         }
-        const std::size_t count = list.children.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const bool existing = i < children_.size();
-            if (!existing) {
-                children_.emplace_back();
-                GtkWidget* row = GTK_WIDGET(g_object_ref_sink(gtk_list_box_row_new()));
-                gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), FALSE);
-                gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(row), FALSE);
-                gtk_widget_set_focusable(row, FALSE);
-                rows_.push_back(row);
+        match(list);
+        arrange();
+        const bool first = fresh;
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            Item& item = *shown_[i];
+            item.index = i;
+            if (!gtk_widget_get_visible(item.row)) {
+                gtk_widget_set_visible(item.row, TRUE);
             }
-            auto [fill, replaced] = sync(reconciler, children_[i], list.children[i]);
-            if (!existing || replaced) {
-                gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(rows_[i]), children_[i]->widget);
+            if (item.node) {
+                auto [fill, replaced] = sync(reconciler, item.node, list.children[i]);
+                if (replaced) {
+                    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row), item.node->widget);
+                }
+                item.node->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
+                continue;
             }
-            if (!existing) {
-                gtk_list_box_append(GTK_LIST_BOX(widget), rows_[i]);
+            // Swapped, so that the tree keeps storage to erase the next one into.
+            std::swap(item.pending, list.children[i]);
+            Reach reach;
+            find_reach(item.pending, reach);
+            if (reach.id || !virtual_ || (first && i < built_at_first)) {
+                build(item);
+            } else {
+                gtk_widget_set_focusable(item.row, reach.control);
             }
-            children_[i]->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
         }
-        while (children_.size() > count) {
-            gtk_list_box_remove(GTK_LIST_BOX(widget), rows_.back());
-            g_object_unref(rows_.back());
-            rows_.pop_back();
-            children_.pop_back();
+        if (!first) {
+            build_near_view();
         }
         return {true, false};
     }
 
 private:
-    std::vector<std::unique_ptr<Node>> children_;
-    std::vector<GtkWidget*> rows_;
+    struct Item {
+        std::string key; // empty: matched by position
+        GtkWidget* row = nullptr;
+        std::unique_ptr<Node> node; // null while the row stands empty
+        AnyElement pending = Space{}; // the element an empty row stands for
+        std::size_t index = 0; // among the shown items
+        bool used = false;
+    };
+
+    // Lines the new tree's items up with the rows there are, in `shown_`.
+    void match(ListColumn<Action>& list)
+    {
+        const std::size_t count = list.children.size();
+        std::vector<Item*> keyless;
+        for (auto& item : items_) {
+            item->used = false;
+            if (item->key.empty() && gtk_widget_get_visible(item->row)) {
+                keyless.push_back(item.get());
+            }
+        }
+        std::size_t next_keyless = 0;
+        shown_.clear();
+        shown_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string* key = i < list.keys.size() && !list.keys[i].empty() ? &list.keys[i] : nullptr;
+            Item* found = nullptr;
+            if (key != nullptr) {
+                if (auto it = by_key_.find(*key); it != by_key_.end() && !it->second->used) {
+                    found = it->second;
+                }
+            } else if (next_keyless < keyless.size()) {
+                found = keyless[next_keyless++];
+            }
+            if (found == nullptr) {
+                // A key met twice in one tree counts once; the other item goes by position.
+                found = add_item(key != nullptr && !by_key_.contains(*key) ? *key : std::string());
+            }
+            found->used = true;
+            shown_.push_back(found);
+        }
+        // What this tree leaves out: keyless rows go, keyed ones wait hidden.
+        std::erase_if(items_, [this](const std::unique_ptr<Item>& item) {
+            if (item->used) {
+                return false;
+            }
+            if (!item->key.empty()) {
+                if (gtk_widget_get_visible(item->row)) {
+                    gtk_widget_set_visible(item->row, FALSE);
+                }
+                return false;
+            }
+            if (gtk_widget_get_parent(item->row) != nullptr) {
+                gtk_list_box_remove(GTK_LIST_BOX(widget), item->row);
+            }
+            g_signal_handlers_disconnect_by_data(item->row, this);
+            g_object_unref(item->row);
+            return true;
+        });
+    }
+
+    Item* add_item(std::string key)
+    {
+        auto item = std::make_unique<Item>();
+        item->row = GTK_WIDGET(g_object_ref_sink(gtk_list_box_row_new()));
+        gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item->row), FALSE);
+        gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(item->row), FALSE);
+        gtk_widget_set_focusable(item->row, FALSE);
+        gtk_widget_set_size_request(item->row, -1, placeholder_height());
+        g_object_set_data(G_OBJECT(item->row), "razavov-list-item", item.get());
+        g_signal_connect(item->row, "notify::has-focus", G_CALLBACK(+[](GtkWidget* row, GParamSpec*, gpointer self) {
+                             static_cast<ListNode*>(self)->row_focused(row);
+                         }),
+                         this);
+        item->key = std::move(key);
+        Item* made = item.get();
+        if (!made->key.empty()) {
+            by_key_[made->key] = made;
+        }
+        // Placed by arrange(); parked at the end until then.
+        items_.push_back(std::move(item));
+        return made;
+    }
+
+    // Puts the rows in the order of `shown_`, moving as few as it can: the
+    // longest run of kept rows already in order stays, the others move, and
+    // hidden rows keep their places among them.
+    void arrange()
+    {
+        std::unordered_map<const Item*, std::size_t> position;
+        position.reserve(items_.size());
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (gtk_widget_get_parent(items_[i]->row) != nullptr) {
+                position.emplace(items_[i].get(), i);
+            }
+        }
+        // The longest increasing run of old positions along shown_: tails[n]
+        // is the index in shown_ of the last item of the best run of n + 1.
+        std::vector<std::size_t> tails;
+        std::vector<std::ptrdiff_t> before(shown_.size(), -1);
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const auto found = position.find(shown_[i]);
+            if (found == position.end()) {
+                continue;
+            }
+            const auto at = std::lower_bound(tails.begin(), tails.end(), found->second,
+                                             [&](std::size_t tail, std::size_t value) {
+                                                 return position.at(shown_[tail]) < value;
+                                             });
+            if (at != tails.begin()) {
+                before[i] = static_cast<std::ptrdiff_t>(*(at - 1));
+            }
+            if (at == tails.end()) {
+                tails.push_back(i);
+            } else {
+                *at = i;
+            }
+        }
+        std::vector<bool> stays(shown_.size(), false);
+        for (std::ptrdiff_t i = tails.empty() ? -1 : static_cast<std::ptrdiff_t>(tails.back()); i >= 0;
+             i = before[static_cast<std::size_t>(i)]) {
+            stays[static_cast<std::size_t>(i)] = true;
+        }
+        if (tails.size() == shown_.size() && position.size() == items_.size()) {
+            return; // nothing new, nothing moved
+        }
+
+        std::unordered_map<const Item*, std::size_t> shown_at;
+        shown_at.reserve(shown_.size());
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            shown_at.emplace(shown_[i], i);
+            if (!stays[i] && gtk_widget_get_parent(shown_[i]->row) != nullptr) {
+                gtk_list_box_remove(GTK_LIST_BOX(widget), shown_[i]->row);
+            }
+        }
+        std::vector<std::unique_ptr<Item>> old = std::move(items_);
+        std::vector<std::unique_ptr<Item>> owned(shown_.size());
+        std::vector<const Item*> order;
+        order.reserve(old.size());
+        for (auto& item : old) {
+            order.push_back(item.get());
+            if (const auto at = shown_at.find(item.get()); at != shown_at.end()) {
+                owned[at->second] = std::move(item);
+            }
+        }
+        // Walking the old order: a hidden row stays where it was, and before
+        // each row that stays come the moved and new ones that precede it.
+        items_.reserve(old.size());
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const auto at = shown_at.find(order[k]);
+            if (at == shown_at.end()) {
+                items_.push_back(std::move(old[k]));
+            } else if (stays[at->second]) {
+                while (next <= at->second) {
+                    items_.push_back(std::move(owned[next++]));
+                }
+            }
+        }
+        while (next < shown_.size()) {
+            items_.push_back(std::move(owned[next++]));
+        }
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (gtk_widget_get_parent(items_[i]->row) == nullptr) {
+                gtk_list_box_insert(GTK_LIST_BOX(widget), items_[i]->row, static_cast<int>(i));
+            }
+        }
+    }
+
+    void build(Item& item)
+    {
+        const Fill fill = sync(reconciler, item.node, item.pending).fill;
+        gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row), item.node->widget);
+        item.node->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
+        item.pending = Space{};
+        gtk_widget_set_size_request(item.row, -1, -1);
+        // A row with the focus keeps it until it has handed it on.
+        if (!gtk_widget_has_focus(item.row)) {
+            gtk_widget_set_focusable(item.row, FALSE);
+        }
+    }
+
+    // Builds the items in the visible part of the scrolled window and a page
+    // above and below it, finding where each stands from the heights of the
+    // rows before it.
+    void build_near_view()
+    {
+        if (!virtual_ || adjustment_ == nullptr) {
+            return;
+        }
+        // Where the list stands in the scrolled content, which scrolling
+        // does not change, against the part of the content in view.
+        const double page = gtk_adjustment_get_page_size(adjustment_);
+        GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport_));
+        graphene_point_t origin{0, 0}, at{0, 0};
+        if (page <= 0 || content == nullptr || !gtk_widget_compute_point(widget, content, &origin, &at)) {
+            return;
+        }
+        const Reconciler::Patching patching(reconciler);
+        const double view = gtk_adjustment_get_value(adjustment_) - at.y;
+        const double top = view - page;
+        const double bottom = view + 2 * page;
+        double y = 0;
+        bool built = false;
+        for (Item* item : shown_) {
+            const double height = height_of(*item);
+            if (!item->node && y + height >= top) {
+                build(*item);
+                built = true;
+            }
+            y += height;
+            if (y > bottom) {
+                break;
+            }
+        }
+        if (built) {
+            reconciler.flush_styles();
+        }
+        measure_rows();
+    }
+
+    void build_all()
+    {
+        const Reconciler::Patching patching(reconciler);
+        for (Item* item : shown_) {
+            if (!item->node) {
+                build(*item);
+            }
+        }
+        reconciler.flush_styles();
+    }
+
+    void build_around(std::size_t index)
+    {
+        const Reconciler::Patching patching(reconciler);
+        const std::size_t from = index > built_around_focus ? index - built_around_focus : 0;
+        const std::size_t to = std::min(shown_.size(), index + built_around_focus + 1);
+        for (std::size_t i = from; i < to; ++i) {
+            if (!shown_[i]->node) {
+                build(*shown_[i]);
+            }
+        }
+        reconciler.flush_styles();
+    }
+
+    double height_of(const Item& item) const
+    {
+        if (item.node) {
+            graphene_rect_t bounds;
+            if (gtk_widget_compute_bounds(item.row, item.row, &bounds) && bounds.size.height > 0) {
+                return bounds.size.height;
+            }
+        }
+        return row_height_;
+    }
+
+    // Empty rows take the height of a built one, once one has been laid out.
+    void measure_rows()
+    {
+        for (Item* item : shown_) {
+            graphene_rect_t bounds;
+            if (item->node && gtk_widget_compute_bounds(item->row, item->row, &bounds) && bounds.size.height > 0) {
+                const int height = static_cast<int>(std::lround(bounds.size.height));
+                if (height != row_height_) {
+                    row_height_ = height;
+                    for (auto& other : items_) {
+                        if (!other->node) {
+                            gtk_widget_set_size_request(other->row, -1, placeholder_height());
+                        }
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    // The size request of an empty row: it holds the row's padding.
+    int placeholder_height() const { return row_height_; }
+
+    void mapped()
+    {
+        GtkWidget* viewport = gtk_widget_get_parent(widget);
+        while (viewport != nullptr && !GTK_IS_VIEWPORT(viewport)) {
+            viewport = gtk_widget_get_parent(viewport);
+        }
+        virtual_ = viewport != nullptr;
+        if (viewport != nullptr) {
+            viewport_ = viewport;
+            adjustment_ = GTK_ADJUSTMENT(g_object_ref(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport))));
+            for (const char* signal : {"value-changed", "changed"}) {
+                g_signal_connect_swapped(adjustment_, signal, G_CALLBACK(+[](gpointer self) {
+                                             static_cast<ListNode*>(self)->schedule();
+                                         }),
+                                         this);
+            }
+        }
+        root_ = GTK_WIDGET(g_object_ref(gtk_widget_get_root(widget)));
+        g_signal_connect_swapped(root_, "notify::focus-widget", G_CALLBACK(+[](gpointer self) {
+                                     static_cast<ListNode*>(self)->focus_moved();
+                                 }),
+                                 this);
+        schedule();
+    }
+
+    void unmapped()
+    {
+        if (adjustment_ != nullptr) {
+            g_signal_handlers_disconnect_by_data(adjustment_, this);
+            g_clear_object(&adjustment_);
+        }
+        viewport_ = nullptr;
+        if (root_ != nullptr) {
+            g_signal_handlers_disconnect_by_data(root_, this);
+            g_clear_object(&root_);
+        }
+        if (idle_ != 0) {
+            g_source_remove(idle_);
+            idle_ = 0;
+        }
+        if (focus_idle_ != 0) {
+            g_source_remove(focus_idle_);
+            focus_idle_ = 0;
+        }
+    }
+
+    // Builds what scrolling or a new size brought near the view, from an
+    // idle that comes before the next frame is laid out.
+    void schedule()
+    {
+        if (idle_ != 0) {
+            return;
+        }
+        idle_ = g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE,
+            +[](gpointer self) -> gboolean {
+                auto* list = static_cast<ListNode*>(self);
+                list->idle_ = 0;
+                if (list->virtual_) {
+                    list->build_near_view();
+                } else {
+                    list->build_all();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+    }
+
+    static Item* item_of(GtkWidget* row)
+    {
+        return static_cast<Item*>(g_object_get_data(G_OBJECT(row), "razavov-list-item"));
+    }
+
+    // The focus reached a row inside this list: its neighbours get built,
+    // so that the next Tab finds their controls.
+    void focus_moved()
+    {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(root_));
+        if (focus == nullptr || focus == widget || !gtk_widget_is_ancestor(focus, widget)) {
+            return;
+        }
+        GtkWidget* row = focus;
+        while (gtk_widget_get_parent(row) != widget) {
+            row = gtk_widget_get_parent(row);
+        }
+        if (Item* item = item_of(row); item != nullptr && item->node) {
+            build_around(item->index);
+        }
+    }
+
+    // An empty row took the focus: it is built, and hands the focus on to
+    // its first control, or to its last when the focus came from below.
+    void row_focused(GtkWidget* row)
+    {
+        Item* item = item_of(row);
+        if (item == nullptr || item->node || !gtk_widget_has_focus(row) || focus_idle_ != 0) {
+            return;
+        }
+        focus_forward_ = item->index > 0 && shown_[item->index - 1]->node != nullptr;
+        build_around(item->index);
+        focus_row_ = row;
+        focus_idle_ = g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE,
+            +[](gpointer self) -> gboolean {
+                auto* list = static_cast<ListNode*>(self);
+                list->focus_idle_ = 0;
+                Item* item = item_of(list->focus_row_);
+                if (item != nullptr && item->node && gtk_widget_has_focus(list->focus_row_)) {
+                    gtk_widget_child_focus(item->node->widget,
+                                           list->focus_forward_ ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD);
+                }
+                gtk_widget_set_focusable(list->focus_row_, FALSE);
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+    }
+
+    std::vector<std::unique_ptr<Item>> items_; // in the order of the list box's rows
+    std::vector<Item*> shown_;                 // the last tree's items, in order
+    std::unordered_map<std::string, Item*> by_key_;
     Padding row_padding_;
     const std::string* row_class_ = nullptr;
+    bool virtual_ = true; // until it is shown outside a scrolled window
+    GtkWidget* viewport_ = nullptr;
+    GtkAdjustment* adjustment_ = nullptr;
+    GtkWidget* root_ = nullptr;
+    guint idle_ = 0;
+    guint focus_idle_ = 0;
+    GtkWidget* focus_row_ = nullptr;
+    bool focus_forward_ = true;
+    int row_height_ = 56;
 };
 
 // Vertical scrolling with the bar beside the content. The scrolled window
@@ -813,7 +1319,9 @@ public:
             gtk_widget_set_margin_end(content_->widget, gap);
             gap_ = gap;
         }
-        content_->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_START});
+        // Filling, not packed at the start: a column still packs its children
+        // at the top, and its texts are laid out for one height only.
+        content_->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_FILL});
         return {fills(scroll.width, false), fills(scroll.height, false)};
     }
 

@@ -20,6 +20,12 @@ namespace razavov::toolkit {
 class Node;
 class StyleSheet;
 
+// How many characters of a text are shown at most. Laying a text out costs
+// in its length; past this it is cut with an ellipsis, so that no text,
+// however long, holds the window up.
+inline constexpr std::size_t shown_text_length = 1000;
+std::string shown_text(const std::string& text);
+
 // Shows `icon` on a GtkImage: the first of its names the icon theme has, at
 // its pixel size. The name asked for stays on the image as "razavov-icon".
 void show_icon(GtkWidget* image, const Icon& icon);

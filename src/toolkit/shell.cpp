@@ -317,7 +317,7 @@ struct Shell::Impl {
     static void set_label(GtkWidget* label, std::string& shown, const std::string& text)
     {
         if (text != shown) {
-            gtk_label_set_text(GTK_LABEL(label), text.c_str());
+            gtk_label_set_text(GTK_LABEL(label), shown_text(text).c_str());
             shown = text;
         }
     }

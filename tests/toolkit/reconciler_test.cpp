@@ -1,5 +1,5 @@
 // The reconciler on real widgets: patching by position, lists, scroll
-// positions, icons with fallbacks, text styles, and widget ids.
+// positions, icons with fallbacks, texts and their styles, and widget ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "probe.hpp"
 #include "toolkit/fonts.hpp"
+#include "toolkit/reconciler.hpp"
 
 namespace razavov::toolkit::probe {
 namespace {
@@ -185,6 +186,74 @@ TEST_F(Reconciling, TextStylesSetFamilyWeightSizeAndLineHeight)
     // One line of the name takes its line height.
     EXPECT_EQ(gtk_widget_get_height(testing::find_label(page(), "name")), 40);
     EXPECT_LT(gtk_widget_get_height(testing::find_label(page(), "plain")), 40);
+}
+
+TEST_F(Reconciling, TextsWrapOnlyWhereAskedAndVeryLongOnesAreCut)
+{
+    struct Case {
+        const char* what;
+        Text text;
+        bool wraps;
+        std::size_t shown_characters;
+    };
+    std::string many_words;
+    while (many_words.size() < 1024 * 1024) {
+        many_words += "--option-" + std::to_string(many_words.size()) + " ";
+    }
+    std::string accented;
+    for (int i = 0; i < 3000; ++i) {
+        accented += "é";
+    }
+    static std::vector<Case> cases;
+    cases = {
+        {"one line", Text{"/usr/bin/prog --flag"}, false, 20},
+        {"prose", Text{.content = "Some words that may wrap", .wrap = true}, true, 24},
+        {"a megabyte on one line", Text{many_words}, false, shown_text_length + 1},
+        {"a long prose", Text{.content = many_words, .wrap = true}, true, shown_text_length + 1},
+        {"two-byte characters", Text{accented}, false, shown_text_length + 1},
+    };
+    hooks.page = [](const State&) {
+        std::vector<Element<Msg>> children;
+        for (const auto& text_case : cases) {
+            children.push_back(text_case.text);
+        }
+        return Element<Msg>(Column<Msg>{std::move(children)});
+    };
+    open();
+    auto labels = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_LABEL(widget); });
+    ASSERT_EQ(labels.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        auto* label = GTK_LABEL(labels[i]);
+        EXPECT_EQ(gtk_label_get_wrap(label), cases[i].wraps);
+        EXPECT_EQ(gtk_label_get_ellipsize(label), cases[i].wraps ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+        const char* shown = gtk_label_get_text(label);
+        ASSERT_TRUE(g_utf8_validate(shown, -1, nullptr));
+        EXPECT_EQ(static_cast<std::size_t>(g_utf8_strlen(shown, -1)), cases[i].shown_characters);
+        if (cases[i].shown_characters > shown_text_length) {
+            EXPECT_TRUE(std::string_view(shown).ends_with("\u2026"));
+        }
+    }
+}
+
+TEST_F(Reconciling, AWrappingTextTakesTheWidthItIsGivenAndKeepsItsAlignment)
+{
+    hooks.page = [](const State&) {
+        auto prose = [](const char* content) { return Text{.content = content, .wrap = true}; };
+        return Element<Msg>(Column<Msg>{{
+            Column<Msg>{{prose("at the start")}},
+            Column<Msg>{.children = {prose("in the middle")}, .width = Length::fill(), .align_x = Align::Center},
+        }});
+    };
+    open();
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+    for (const char* content : {"at the start", "in the middle"}) {
+        SCOPED_TRACE(content);
+        GtkWidget* label = testing::find_label(page(), content);
+        EXPECT_EQ(gtk_widget_get_width(label), gtk_widget_get_width(page()));
+    }
+    EXPECT_EQ(gtk_label_get_xalign(GTK_LABEL(testing::find_label(page(), "at the start"))), 0.0F);
+    EXPECT_EQ(gtk_label_get_xalign(GTK_LABEL(testing::find_label(page(), "in the middle"))), 0.5F);
 }
 
 TEST_F(Reconciling, ContainerStylesAndPaddingBecomeSharedClasses)

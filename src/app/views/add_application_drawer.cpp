@@ -66,9 +66,11 @@ std::optional<ContextDrawer<Message>> add_application_drawer(const AppState& sta
     if (state.installed) {
         const std::string add_label = translate_attr("actions", "add");
         list.children.reserve(state.installed->size());
+        list.keys.reserve(state.installed->size());
         for (const auto& entry : *state.installed) {
             if (key.empty() || name_matches(entry, key)) {
                 list.children.push_back(application_row(entry, state, add_label, static_cast<float>(spacing.xs)));
+                list.keys.push_back(entry.path.string());
             }
         }
     }

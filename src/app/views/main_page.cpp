@@ -28,10 +28,17 @@ El text(std::string content, Font font, Length width = Length::shrink())
     return Text{std::move(content), font, width};
 }
 
+// Descriptions and the empty state are prose: they wrap. Names and command
+// lines stay on one line.
+El prose(std::string content, Font font)
+{
+    return Text{.content = std::move(content), .font = font, .wrap = true};
+}
+
 El heading_column(std::string heading, std::string description, Font heading_font)
 {
     return Column<Message>{.children = {text(std::move(heading), heading_font),
-                                        text(std::move(description), text_style::body())}};
+                                        prose(std::move(description), text_style::body())}};
 }
 
 // The colours the menu is drawn with: the menu sits on the background layer.
@@ -92,8 +99,8 @@ El entry_row(const EntryRecord& entry, std::string name, std::string command, st
 El empty_state()
 {
     return Column<Message>{
-        .children = {text(translate("no-applications-selected"), text_style::empty_heading()),
-                     text(translate("no-applications-caption"), text_style::empty_caption())},
+        .children = {prose(translate("no-applications-selected"), text_style::empty_heading()),
+                     prose(translate("no-applications-caption"), text_style::empty_caption())},
         .width = Length::fill(),
         .align_x = Align::Center,
     };
@@ -111,6 +118,7 @@ El list_box(const std::vector<EntryRecord>& entries, bool user, const std::optio
     // Grown once: a list's vector is large, and growing it step by step
     // costs more than the rows a search leaves out.
     list.children.reserve(entries.size());
+    list.keys.reserve(entries.size());
     std::uint32_t row = 0;
     for (const auto& entry : entries) {
         std::string name = display_name(entry, state.locales);
@@ -119,6 +127,7 @@ El list_box(const std::vector<EntryRecord>& entries, bool user, const std::optio
                            contains_key(lower_case(command), *key);
         if (shown) {
             list.children.push_back(entry_row(entry, std::move(name), std::move(command), row, user, state, spacing));
+            list.keys.push_back(entry.path.string());
         }
         ++row;
     }

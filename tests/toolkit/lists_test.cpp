@@ -1,0 +1,254 @@
+// Lists on real widgets: keyed items keep their widgets through filters and
+// moves, and a long list in a scrollable has widgets only near the view
+// while scrolling and the keyboard still reach every item.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "probe.hpp"
+
+namespace razavov::toolkit::probe {
+namespace {
+
+using Lists = WindowTest;
+
+// The items of the current tree, each told by its key; "-" marks an item
+// without a key.
+std::vector<std::string> items;
+
+Element<Msg> keyed_page(const State&)
+{
+    ListColumn<Msg> list;
+    for (const auto& item : items) {
+        list.children.push_back(text("item " + item));
+        list.keys.push_back(item == "-" ? std::string() : item);
+    }
+    return Column<Msg>{{std::move(list)}};
+}
+
+std::vector<std::string> expected_texts(const std::vector<std::string>& step)
+{
+    std::vector<std::string> texts;
+    for (const auto& item : step) {
+        texts.push_back("item " + item);
+    }
+    return texts;
+}
+
+TEST_F(Lists, KeyedItemsKeepTheirWidgetsThroughFiltersAndMoves)
+{
+    struct Step {
+        const char* what;
+        std::vector<std::string> items;
+    };
+    const std::vector<Step> steps{
+        {"first tree", {"a", "b", "c", "d", "e"}},
+        {"a filter hides some", {"b", "d"}},
+        {"and shows them again", {"a", "b", "c", "d", "e"}},
+        {"one moves to the front", {"e", "a", "b", "c", "d"}},
+        {"they turn round", {"d", "c", "b", "a", "e"}},
+        {"a new one and a keyless one", {"d", "f", "c", "-", "b", "a", "e"}},
+        {"a key met twice", {"a", "a", "b"}},
+        {"back to the first", {"a", "b", "c", "d", "e"}},
+    };
+    hooks.page = keyed_page;
+    items = steps.front().items;
+    auto& window = open();
+    std::map<std::string, GtkWidget*> first;
+    for (const auto& item : items) {
+        first[item] = testing::find_label(page(), "item " + item);
+    }
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        items = step.items;
+        window.dispatch({"count"});
+        EXPECT_EQ(testing::texts(page()), expected_texts(step.items));
+        for (const auto& [item, label] : first) {
+            if (std::find(step.items.begin(), step.items.end(), item) != step.items.end()) {
+                EXPECT_EQ(testing::find_label(page(), "item " + item), label) << item << " was rebuilt";
+            }
+        }
+    }
+}
+
+// A scrollable page: a heading, a list of `count` rows (a text and a button
+// each) and a button below it.
+int row_count = 0;
+
+Element<Msg> long_page(const State&)
+{
+    ListColumn<Msg> list;
+    for (int i = 0; i < row_count; ++i) {
+        const std::string name = std::to_string(i);
+        list.children.push_back(Row<Msg>{{text("row " + name), TextButton<Msg>{"press " + name, {}, ButtonClass::Text,
+                                                                                Msg{"press", name}}}});
+        list.keys.push_back(name);
+    }
+    return Scrollable<Msg>{Column<Msg>{{text("heading"), std::move(list), TextButton<Msg>{"after", {}, {}, Msg{"after"}}}}};
+}
+
+class LongLists : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        row_count = 400;
+        hooks.page = long_page;
+    }
+
+    GtkAdjustment* adjustment() const
+    {
+        auto scrolled = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_SCROLLED_WINDOW(widget); });
+        return scrolled.empty() ? nullptr : gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled[0]));
+    }
+
+    std::vector<GtkWidget*> row_labels() const
+    {
+        return testing::find_all(page(), [](GtkWidget* widget) {
+            return GTK_IS_LABEL(widget) && std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with("row ");
+        });
+    }
+
+    // The label of the built row across the middle of the view, or null.
+    GtkWidget* label_in_view() const
+    {
+        auto scrolled = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_SCROLLED_WINDOW(widget); });
+        const float middle = static_cast<float>(gtk_widget_get_height(scrolled.at(0))) / 2;
+        for (GtkWidget* label : row_labels()) {
+            graphene_rect_t bounds;
+            GtkWidget* row = gtk_widget_get_ancestor(label, GTK_TYPE_LIST_BOX_ROW);
+            if (gtk_widget_compute_bounds(row, scrolled[0], &bounds) && bounds.origin.y <= middle &&
+                bounds.origin.y + bounds.size.height >= middle) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+
+    // Scrolls to `part` of the way down and waits, frame by frame, until
+    // the rows in view are built. The height of the content may still
+    // settle as rows are built, so the place is set again each frame.
+    GtkWidget* scroll_to(double part)
+    {
+        GtkAdjustment* scroll = adjustment();
+        GtkWidget* found = nullptr;
+        testing::wait_until([&] {
+            gtk_adjustment_set_value(scroll, (gtk_adjustment_get_upper(scroll) - gtk_adjustment_get_page_size(scroll)) * part);
+            testing::wait_for_frame(page());
+            found = label_in_view();
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Gives `widget` the focus in an active window: in a window that another
+    // test's window has made inactive, GTK keeps no chain of focus for Tab
+    // to start from.
+    void focus_on(GtkWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        activate();
+        gtk_widget_grab_focus(widget);
+        settle();
+    }
+
+    void activate()
+    {
+        if (!gtk_window_is_active(runtime->window())) {
+            gtk_window_present(runtime->window());
+            ASSERT_TRUE(testing::wait_until([this] { return gtk_window_is_active(runtime->window()) != 0; }));
+        }
+    }
+
+    // Moves the focus as Tab (or Shift+Tab) does, and lets a row that took
+    // it hand it on. GTK finds the next control from the widgets' places,
+    // so the rows built last are laid out first.
+    void tab(GtkDirectionType direction = GTK_DIR_TAB_FORWARD)
+    {
+        ASSERT_TRUE(testing::wait_for_frame(page()));
+        // Last before the move: the window stays active until the main
+        // loop runs again.
+        activate();
+        gtk_widget_child_focus(GTK_WIDGET(runtime->window()), direction);
+        settle();
+    }
+};
+
+TEST_F(LongLists, BuildOnlyNearTheViewWithTheScrollbarSizedForAll)
+{
+    open();
+    GtkAdjustment* scroll = adjustment();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+    EXPECT_LT(row_labels().size(), 100U);
+    const double upper = gtk_adjustment_get_upper(scroll);
+    EXPECT_GT(upper, 400 * 20.0);
+
+    for (const double part : {0.5, 1.0}) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(scroll_to(part), nullptr);
+        EXPECT_LT(row_labels().size(), part == 1.0 ? 250U : 200U);
+    }
+    EXPECT_NE(testing::find_label(page(), "row 399"), nullptr);
+    // Built rows are as tall as the empty ones stood for.
+    EXPECT_NEAR(gtk_adjustment_get_upper(scroll), upper, 1.0);
+}
+
+TEST_F(LongLists, ARebuildKeepsTheScrollPositionAndTheRowsBuilt)
+{
+    auto& window = open();
+    GtkWidget* label = scroll_to(0.5);
+    ASSERT_NE(label, nullptr);
+    const double value = gtk_adjustment_get_value(adjustment());
+
+    window.dispatch({"count"});
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+
+    EXPECT_EQ(label_in_view(), label);
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(adjustment()), value);
+}
+
+TEST_F(LongLists, TabReachesEveryRowForwardAndBackward)
+{
+    row_count = 80;
+    open();
+    focus_on(testing::find_button(page(), "press 0"));
+    for (int i = 1; i < row_count; ++i) {
+        tab();
+        GtkWidget* expected = testing::find_button(page(), "press " + std::to_string(i));
+        ASSERT_NE(expected, nullptr) << "row " << i << " was not built";
+        ASSERT_TRUE(testing::has_focus_within(expected)) << "Tab missed row " << i;
+    }
+    tab();
+    EXPECT_TRUE(testing::has_focus_within(testing::find_button(page(), "after")));
+
+    // From below, into a list whose end was never built.
+    row_count = 300;
+    runtime.reset();
+    open();
+    focus_on(testing::find_button(page(), "after"));
+    tab(GTK_DIR_TAB_BACKWARD);
+    GtkWidget* last = testing::find_button(page(), "press 299");
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(testing::has_focus_within(last));
+    tab(GTK_DIR_TAB_BACKWARD);
+    EXPECT_TRUE(testing::has_focus_within(testing::find_button(page(), "press 298")));
+}
+
+TEST_F(LongLists, AButtonOfARowBuiltByScrollingSendsItsMessage)
+{
+    open();
+    ASSERT_NE(scroll_to(1.0), nullptr);
+    GtkWidget* button = testing::find_button(page(), "press 399");
+    ASSERT_NE(button, nullptr);
+
+    testing::press(button);
+    settle();
+
+    EXPECT_EQ(received("press"), (std::vector<Msg>{{"press", "399"}}));
+}
+
+} // namespace
+} // namespace razavov::toolkit::probe
