@@ -1,5 +1,6 @@
 // The add-application drawer with 1,000 and 2,000 installed applications,
-// reconciled into real widgets under a display: its first opening, a rebuild
+// reconciled into real widgets under a display, its content in a scrolled
+// window as in the program's window: its first opening, a rebuild
 // while it stays open and nothing in it changes (every message of the
 // program rebuilds it), and the first keystroke in its search field. Each
 // figure is the whole step (add_application_drawer, then erasing its header
@@ -35,7 +36,7 @@ AppState drawer_state(int applications)
 class DrawerBench {
 public:
     explicit DrawerBench(int applications)
-        : state(drawer_state(applications)), window_(2), eraser_([](const Message&) {})
+        : state(drawer_state(applications)), window_(2, 1), eraser_([](const Message&) {})
     {
     }
 

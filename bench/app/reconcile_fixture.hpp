@@ -121,17 +121,20 @@ inline std::vector<EntryRecord> shipped_entries(int count, const std::string& di
 
 
 // A shown window of the size the program opens with, holding `count` slots
-// in a row.
+// in a row; the slots from `scrolled_from` on sit in a vertically scrolled
+// window each, as the drawer's content does.
 class ShownWindow {
 public:
-    explicit ShownWindow(int count) : reconciler_([](toolkit::Action) {})
+    explicit ShownWindow(int count, int scrolled_from = -1) : reconciler_([](toolkit::Action) {})
     {
         window_ = GTK_WIDGET(g_object_ref(adw_application_window_new(toolkit::testing::application())));
         gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
         box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
         adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), box_);
         slots_.resize(static_cast<std::size_t>(count));
+        frames_.resize(slots_.size(), nullptr);
         erased_.resize(slots_.size(), toolkit::Space{});
+        scrolled_from_ = scrolled_from < 0 ? slots_.size() : static_cast<std::size_t>(scrolled_from);
         toolkit::testing::show_and_wait(window_);
     }
     ~ShownWindow()
@@ -148,12 +151,19 @@ public:
     void fresh_slots()
     {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i]) {
-                gtk_box_remove(GTK_BOX(box_), slots_[i]->host());
+            if (frames_[i] != nullptr) {
+                gtk_box_remove(GTK_BOX(box_), frames_[i]);
             }
             slots_[i] = std::make_unique<toolkit::Slot>(reconciler_);
-            gtk_widget_set_hexpand(slots_[i]->host(), TRUE);
-            gtk_box_append(GTK_BOX(box_), slots_[i]->host());
+            frames_[i] = slots_[i]->host();
+            if (i >= scrolled_from_) {
+                frames_[i] = gtk_scrolled_window_new();
+                gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frames_[i]), GTK_POLICY_NEVER,
+                                               GTK_POLICY_AUTOMATIC);
+                gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(frames_[i]), slots_[i]->host());
+            }
+            gtk_widget_set_hexpand(frames_[i], TRUE);
+            gtk_box_append(GTK_BOX(box_), frames_[i]);
             erased_[i] = toolkit::Space{};
         }
     }
@@ -175,6 +185,8 @@ private:
     GtkWidget* box_ = nullptr;
     toolkit::Reconciler reconciler_;
     std::vector<std::unique_ptr<toolkit::Slot>> slots_;
+    std::vector<GtkWidget*> frames_; // what each slot's host stands in, in the box
+    std::size_t scrolled_from_ = 0;
     std::vector<toolkit::AnyElement> erased_;
 };
 

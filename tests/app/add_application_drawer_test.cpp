@@ -139,8 +139,16 @@ TEST(AddApplicationDrawer, FiltersByTheLowerCasedNameOnly)
         {"alarm --", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shown(*add_application_drawer(with_installed(fire_entries(), c.search))), c.shown)
-            << "'" << c.search << "'";
+        const auto drawer = add_application_drawer(with_installed(fire_entries(), c.search));
+        EXPECT_EQ(shown(*drawer), c.shown) << "'" << c.search << "'";
+        // Each row is keyed by its application's path.
+        std::vector<std::string> keys;
+        for (const auto& entry : fire_entries()) {
+            if (std::find(c.shown.begin(), c.shown.end(), display_name(entry, {})) != c.shown.end()) {
+                keys.push_back(entry.path.string());
+            }
+        }
+        EXPECT_EQ(drawer_list(*drawer).keys, keys) << "'" << c.search << "'";
     }
 }
 

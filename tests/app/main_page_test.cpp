@@ -295,6 +295,55 @@ TEST(MainPage, SearchMatchesLowerCasedNameOrCommandAndHidesTheButtonBar)
     }
 }
 
+TEST(MainPage, RowsAreKeyedByTheirEntrysPathAndTheLoneTextsByNothing)
+{
+    struct Case {
+        std::optional<std::string> search;
+        std::vector<std::size_t> user; // positions in the list of the keyed rows
+        std::vector<std::size_t> system;
+    };
+    const Case cases[] = {
+        {std::nullopt, {0, 1, 2}, {0, 1}},
+        {"FOO", {1}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        AppState state = alpha_beta_gamma();
+        state.header_search = c.search;
+        const El page = main_page(state);
+        for (const auto& [location, positions] :
+             {std::pair{Location::User, c.user}, std::pair{Location::System, c.system}}) {
+            std::vector<std::string> expected;
+            for (const std::size_t position : positions) {
+                expected.push_back(state.autostart_lists.at(location)[position].path.string());
+            }
+            const auto& list = list_box(page, location);
+            EXPECT_EQ(list.keys, expected) << (c.search ? *c.search : "closed");
+        }
+    }
+    // The empty state stands alone, without a key.
+    EXPECT_TRUE(list_box(main_page(make_state({}, {})), Location::User).keys.empty());
+}
+
+TEST(MainPage, ProseWrapsNamesAndCommandsStayOnOneLine)
+{
+    const El page = main_page(alpha_beta_gamma());
+    const auto& title = page_column(page).children.at(0).as<Column<Message>>();
+    EXPECT_FALSE(title.children.at(0).as<Text>().wrap);
+    EXPECT_TRUE(title.children.at(1).as<Text>().wrap);
+    const auto& heading = section(page, Location::User).children.at(0).as<Column<Message>>();
+    EXPECT_FALSE(heading.children.at(0).as<Text>().wrap);
+    EXPECT_TRUE(heading.children.at(1).as<Text>().wrap);
+    const RowView row = read_row(list_box(page, Location::User).children.at(0));
+    EXPECT_FALSE(row.name->wrap);
+    EXPECT_FALSE(row.command->wrap);
+    const El empty_page = main_page(make_state({}, {}));
+    const auto& empty = list_box(empty_page, Location::User).children.at(0).as<Column<Message>>();
+    for (const auto& text : empty.children) {
+        EXPECT_TRUE(text.as<Text>().wrap);
+    }
+}
+
 TEST(MainPage, NoApplicationsFoundUsesTheEntryNameStyle)
 {
     AppState state = alpha_beta_gamma();
