@@ -186,6 +186,8 @@ struct TextButton {
     std::optional<std::string> trailing_icon;
     ButtonClass style = ButtonClass::Standard;
     std::optional<Msg> on_press;
+    // Tried in order where the icon theme lacks the trailing icon.
+    std::vector<std::string> trailing_fallbacks;
 };
 
 // A button around arbitrary content.
