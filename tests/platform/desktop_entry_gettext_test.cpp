@@ -67,7 +67,8 @@ TEST_F(GettextFallback, TranslatesTheRawValueWhenNoLocaleHits)
         {with_domain + "Name=Files\n", "Dateien"},
         {with_domain + "Name=Clock\n", "Uhr \xe2\x80\x93 gro\xc3\x9f"},
         {with_domain + "Name=Files\nName[de]=Eigene Dateien\n", "Eigene Dateien"},
-        {with_domain + "Name=Files\nName[de_DE]=Nicht erreicht\n", "Dateien"},
+        {with_domain + "Name=Files\nName[de_DE]=Regional\n", "Regional"},
+        {with_domain + "Name=Files\nName[de_AT]=Nicht erreicht\n", "Dateien"},
         {with_domain + "Name=Unknown\n", "Unknown"},
         {with_domain + "Comment=Files\n", std::nullopt},
         // An empty message id would give the catalogue's header.
