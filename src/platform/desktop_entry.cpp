@@ -16,7 +16,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libintl.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 #include "platform/desktop_entry_text.hpp"
@@ -221,7 +220,8 @@ std::string translated(const std::string& domain, const std::string& raw)
     if (raw.empty() || raw.find('\0') != std::string::npos || domain.find('\0') != std::string::npos) {
         return raw;
     }
-    ::setlocale(LC_ALL, "");
+    // The C locale is the one the program set from the environment at
+    // start-up: setting it here could race with other threads.
     // The result goes into UTF-8 text whatever the locale's own encoding.
     ::bind_textdomain_codeset(domain.c_str(), "UTF-8");
     std::string result = ::dgettext(domain.c_str(), raw.c_str());
