@@ -26,12 +26,17 @@ std::size_t refused_above = 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size)
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (refused_above != 0 && size > refused_above) {
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new(std::size_t size)
+{
+    if (void* block = operator new(size, std::nothrow)) {
         return block;
     }
     throw std::bad_alloc();
@@ -39,6 +44,7 @@ void* operator new(std::size_t size)
 
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 #pragma GCC diagnostic pop
 
