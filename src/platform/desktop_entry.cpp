@@ -52,11 +52,11 @@ std::string_view trim(std::string_view text)
 }
 
 // Calls `visit` with each locale a lookup for `locale` tries, in order,
-// until it answers true: the text exactly as written, then the Desktop Entry
-// Specification's lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER and
-// lang, with any encoding dropped, so that "sr_RS.UTF-8@latin" reaches a
-// value written for sr@latin. A form the text lacks a part for, or that
-// repeats the text itself, is not tried.
+// until it answers true: the text exactly as written, then the order that
+// desktop entry files define for localised keys, lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER and lang, with any encoding dropped, so that
+// "sr_RS.UTF-8@latin" reaches a value written for sr@latin. A form the text
+// lacks a part for, or that repeats the text itself, is not tried.
 template <typename Visit>
 bool for_each_locale_form(std::string_view locale, Visit visit)
 {
