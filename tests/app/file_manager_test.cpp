@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "support/bus_fixture.hpp"
 
 namespace razavov {
@@ -92,6 +95,25 @@ TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
     test::TempDir dir;
     test::ScopedEnv no_bus{{"DBUS_SESSION_BUS_ADDRESS", test::missing_bus_address(dir)}};
     show_in_file_manager("/home/user/x.desktop");
+}
+
+// The window is frozen while the exchange runs: a bus daemon that takes the
+// connection and never answers must not hold it past the bound.
+TEST(FileManager, ABusThatNeverAnswersHoldsTheWindowOnlyUntilTheBound)
+{
+    test::SilentBus silent;
+    test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", silent.address()}};
+    const auto start = std::chrono::steady_clock::now();
+    auto shown = std::async(std::launch::async, [] {
+        show_in_file_manager("/home/user/.config/autostart/x.desktop");
+        return true;
+    });
+
+    EXPECT_TRUE(test::get_within(shown));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, file_manager_patience);
+    // Well past the bound and well short of the patience of the test.
+    EXPECT_LT(took, file_manager_patience + std::chrono::seconds(5));
 }
 
 } // namespace

@@ -135,7 +135,8 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
             return names;
         };
         const auto before = listing_before();
-        const EntryRecord stale = make_entry(c.app_id, {"Stale"});
+        EntryRecord stale = make_entry(c.app_id, {"Stale"});
+        stale.path = fresh / "config/autostart" / (c.app_id + ".desktop");
         AppState state = make_state({stale});
 
         remove(state, stale, Location::User);
@@ -145,20 +146,50 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
     }
 }
 
-TEST_F(RemovalTest, TargetComesFromTheAppIdNotFromThePath)
+TEST_F(RemovalTest, TargetIsTheEntrysOwnFileEvenWhereItsAppIdSaysOtherwise)
 {
     // Below a directory called "applications" the app id is everything after
-    // it, slashes made hyphens: the entry's own file is not its app id's file.
+    // it, slashes made hyphens, and names no file at all.
     ScopedEnv env{{"XDG_CONFIG_HOME", (dir_ / "applications/config").string()}};
     const fs::path file = write_entry("applications/config/autostart/foo.desktop", "Foo");
     AppState state = loaded_state();
     ASSERT_EQ(app_ids(state.autostart_lists[Location::User]), std::vector<std::string>{"config-autostart-foo"});
-    const auto before = state.autostart_lists[Location::User];
 
-    remove(state, before.front(), Location::User);
+    remove(state, state.autostart_lists[Location::User].front(), Location::User);
 
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(state.autostart_lists[Location::User], before);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(state.autostart_lists[Location::User].empty());
+}
+
+// Entries below the first directory are listed, but only those directly in
+// it can be removed: removing one in a subdirectory must not take the entry
+// of the same file name beside it, nor itself.
+TEST_F(RemovalTest, EntriesOutsideTheFirstDirectoryAreNeverRemoved)
+{
+    const fs::path alpha = write_entry("config/autostart/alpha.desktop", "Alpha");
+    const fs::path nested = write_entry("config/autostart/sub/alpha.desktop", "Beta Sub");
+    const fs::path other_system = write_entry("xdg2/autostart/alpha.desktop", "Second System");
+    ScopedEnv env{{"XDG_CONFIG_DIRS", (dir_ / "xdg").string() + ":" + (dir_ / "xdg2").string()}};
+    write_entry("xdg/autostart/alpha.desktop", "First System");
+    AppState state = loaded_state();
+    const auto& user = state.autostart_lists[Location::User];
+    ASSERT_EQ(user.size(), 2U);
+    ASSERT_EQ(user[1].path.filename(), "alpha.desktop");
+    ASSERT_EQ(user[1].path.parent_path().filename(), "sub");
+    const auto user_before = user;
+    const auto system_before = state.autostart_lists[Location::System];
+    ASSERT_EQ(system_before.size(), 2U);
+    ASSERT_EQ(system_before[1].path, other_system);
+
+    remove(state, user_before[1], Location::User);
+    remove(state, system_before[1], Location::System);
+
+    EXPECT_TRUE(fs::exists(alpha));
+    EXPECT_TRUE(fs::exists(nested));
+    EXPECT_TRUE(fs::exists(other_system));
+    EXPECT_TRUE(fs::exists(system_autostart() / "alpha.desktop"));
+    EXPECT_EQ(state.autostart_lists[Location::User], user_before);
+    EXPECT_EQ(state.autostart_lists[Location::System], system_before);
 }
 
 TEST_F(RemovalTest, ConfirmWithoutTargetLocationRemovesNothing)
