@@ -847,8 +847,9 @@ void find_reach(const AnyElement& element, Reach& reach)
 class ListNode final : public Node {
 public:
     static constexpr Padding default_padding{8, 12, 8, 12};
-    // Built before the list is first shown, when where it stands is not yet known.
-    static constexpr std::size_t built_at_first = 32;
+    // Around the view, a page more on each side is built after the frame
+    // is painted, so that scrolling a little finds rows ready.
+    static constexpr double margin_pages = 1.0;
     // Built around the one with the focus, so that Tab moves onto real widgets.
     static constexpr std::size_t built_around_focus = 3;
 
@@ -910,14 +911,20 @@ public:
             std::swap(item.pending, list.children[i]);
             Reach reach;
             find_reach(item.pending, reach);
-            if (reach.id || !virtual_ || (first && i < built_at_first)) {
+            // Before the list is first shown, where it stands is not yet
+            // known: its first rows are built from what the tree may show
+            // at first; the first layout builds the rest of what is in view.
+            if (reach.id || !virtual_ || (first && reconciler.take_first_row())) {
                 build(item);
             } else {
                 gtk_widget_set_focusable(item.row, reach.control);
             }
         }
         if (!first) {
-            build_near_view();
+            // Where the rows stand now is known only after the next layout;
+            // until then their places are reckoned from the last one.
+            build_near_view(0);
+            schedule();
         }
         return {true, false};
     }
@@ -1107,10 +1114,11 @@ private:
     // Builds the items in the visible part of the scrolled window and a page
     // above and below it, finding where each stands from the heights of the
     // rows before it.
-    void build_near_view()
+    // `margin` pages above and below the view too.
+    bool build_near_view(double margin)
     {
         if (!virtual_ || adjustment_ == nullptr) {
-            return;
+            return false;
         }
         // Where the list stands in the scrolled content, which scrolling
         // does not change, against the part of the content in view.
@@ -1118,12 +1126,12 @@ private:
         GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport_));
         graphene_point_t origin{0, 0}, at{0, 0};
         if (page <= 0 || content == nullptr || !gtk_widget_compute_point(widget, content, &origin, &at)) {
-            return;
+            return false;
         }
         const Reconciler::Patching patching(reconciler);
         const double view = gtk_adjustment_get_value(adjustment_) - at.y;
-        const double top = view - page;
-        const double bottom = view + 2 * page;
+        const double top = view - margin * page;
+        const double bottom = view + (1 + margin) * page;
         double y = 0;
         bool built = false;
         for (Item* item : shown_) {
@@ -1140,18 +1148,21 @@ private:
         if (built) {
             reconciler.flush_styles();
         }
-        measure_rows();
+        return measure_rows() || built;
     }
 
-    void build_all()
+    bool build_all()
     {
         const Reconciler::Patching patching(reconciler);
+        bool built = false;
         for (Item* item : shown_) {
             if (!item->node) {
                 build(*item);
+                built = true;
             }
         }
         reconciler.flush_styles();
+        return built;
     }
 
     void build_around(std::size_t index)
@@ -1178,8 +1189,9 @@ private:
         return row_height_;
     }
 
-    // Empty rows take the height of a built one, once one has been laid out.
-    void measure_rows()
+    // Empty rows take the height of a built one, once one has been laid
+    // out; true when that height changed.
+    bool measure_rows()
     {
         for (Item* item : shown_) {
             graphene_rect_t bounds;
@@ -1192,10 +1204,12 @@ private:
                             gtk_widget_set_size_request(other->row, -1, placeholder_height());
                         }
                     }
+                    return true;
                 }
-                return;
+                return false;
             }
         }
+        return false;
     }
 
     // The size request of an empty row: it holds the row's padding.
@@ -1223,6 +1237,11 @@ private:
                                      static_cast<ListNode*>(self)->focus_moved();
                                  }),
                                  this);
+        clock_ = GDK_FRAME_CLOCK(g_object_ref(gtk_widget_get_frame_clock(widget)));
+        g_signal_connect_data(clock_, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                                  static_cast<ListNode*>(self)->laid_out();
+                              }),
+                              this, nullptr, G_CONNECT_AFTER);
         schedule();
     }
 
@@ -1237,9 +1256,14 @@ private:
             g_signal_handlers_disconnect_by_data(root_, this);
             g_clear_object(&root_);
         }
-        if (idle_ != 0) {
-            g_source_remove(idle_);
-            idle_ = 0;
+        if (clock_ != nullptr) {
+            g_signal_handlers_disconnect_by_data(clock_, this);
+            g_clear_object(&clock_);
+        }
+        wanted_ = false;
+        if (margin_idle_ != 0) {
+            g_source_remove(margin_idle_);
+            margin_idle_ = 0;
         }
         if (focus_idle_ != 0) {
             g_source_remove(focus_idle_);
@@ -1247,26 +1271,38 @@ private:
         }
     }
 
-    // Builds what scrolling or a new size brought near the view, from an
-    // idle that comes before the next frame is laid out.
+    // Builds what scrolling or a new size brought near the view in the
+    // layout phase of the next frame, after the window's own layout: rows
+    // built there are laid out again before the frame is painted.
     void schedule()
     {
-        if (idle_ != 0) {
+        wanted_ = true;
+        if (clock_ != nullptr) {
+            gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+        }
+    }
+
+    void laid_out()
+    {
+        if (!wanted_) {
             return;
         }
-        idle_ = g_idle_add_full(
-            G_PRIORITY_HIGH_IDLE,
-            +[](gpointer self) -> gboolean {
-                auto* list = static_cast<ListNode*>(self);
-                list->idle_ = 0;
-                if (list->virtual_) {
-                    list->build_near_view();
-                } else {
-                    list->build_all();
-                }
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
+        wanted_ = false;
+        // What was built changes the layout; another pass then sees it.
+        if (virtual_ ? build_near_view(0) : build_all()) {
+            schedule();
+        }
+        if (virtual_ && margin_idle_ == 0) {
+            margin_idle_ = g_idle_add_full(
+                G_PRIORITY_DEFAULT_IDLE,
+                +[](gpointer self) -> gboolean {
+                    auto* list = static_cast<ListNode*>(self);
+                    list->margin_idle_ = 0;
+                    list->build_near_view(margin_pages);
+                    return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
+        }
     }
 
     static Item* item_of(GtkWidget* row)
@@ -1327,7 +1363,9 @@ private:
     GtkWidget* viewport_ = nullptr;
     GtkAdjustment* adjustment_ = nullptr;
     GtkWidget* root_ = nullptr;
-    guint idle_ = 0;
+    GdkFrameClock* clock_ = nullptr;
+    bool wanted_ = false; // a pass is due in the next layout phase
+    guint margin_idle_ = 0;
     guint focus_idle_ = 0;
     GtkWidget* focus_row_ = nullptr;
     bool focus_forward_ = true;
@@ -1656,6 +1694,7 @@ Slot::~Slot()
 void Slot::update(AnyElement& element)
 {
     const Reconciler::Patching patching(reconciler_);
+    reconciler_.first_rows_ = Reconciler::first_rows;
     auto [fill, replaced] = sync(reconciler_, node_, element);
     if (replaced || adw_bin_get_child(ADW_BIN(host_)) != node_->widget) {
         adw_bin_set_child(ADW_BIN(host_), node_->widget);

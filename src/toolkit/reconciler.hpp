@@ -69,6 +69,11 @@ public:
     void focus_after_patch(GtkWidget* widget);
     void give_pending_focus();
 
+    // How many rows new lists of one tree build before the window has laid
+    // them out: about what a tall window shows at first.
+    static constexpr int first_rows = 24;
+    bool take_first_row() { return first_rows_ > 0 && first_rows_-- > 0; }
+
     StyleSheet& styles() { return *styles_; }
     void deliver(Action action) const { deliver_(std::move(action)); }
     void register_id(WidgetId id, GtkWidget* widget, const Node* owner);
@@ -85,6 +90,8 @@ private:
     std::unordered_map<std::uint64_t, Registered> ids_;
     GtkWidget* focus_after_ = nullptr;
     bool patching_ = false;
+    int first_rows_ = first_rows; // left for the tree being patched
+    friend class Slot;
 };
 
 // A host widget (a bin) that shows the tree of one element, kept between

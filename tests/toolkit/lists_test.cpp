@@ -194,6 +194,11 @@ TEST_F(LongLists, BuildOnlyNearTheViewWithTheScrollbarSizedForAll)
     EXPECT_NE(testing::find_label(page(), "row 399"), nullptr);
     // Built rows are as tall as the empty ones stood for.
     EXPECT_NEAR(gtk_adjustment_get_upper(scroll), upper, 1.0);
+
+    // A jump shows built rows in the very frame that shows the new place.
+    gtk_adjustment_set_value(scroll, upper / 4);
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+    EXPECT_NE(label_in_view(), nullptr);
 }
 
 TEST_F(LongLists, ARebuildKeepsTheScrollPositionAndTheRowsBuilt)
