@@ -53,6 +53,15 @@ std::int64_t monotonic_ns()
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The processor time the process has used, all its threads: steadier than
+// the wall clock on a loaded machine.
+std::int64_t processor_ns()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+}
+
 std::int64_t resident_bytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -198,7 +207,8 @@ private:
         const std::int64_t now = monotonic_ns();
         if (first_frame_ == 0) {
             first_frame_ = now;
-            std::printf("first %lld %lld\n", static_cast<long long>(now), static_cast<long long>(resident_bytes()));
+            std::printf("first %lld %lld %lld\n", static_cast<long long>(now), static_cast<long long>(resident_bytes()),
+                        static_cast<long long>(processor_ns()));
         } else if (waiting_ && steps_[next_ - 1].done()) {
             std::printf("step %lld\n", static_cast<long long>(now - step_start_));
             waiting_ = false;
@@ -249,6 +259,7 @@ struct Figures {
     std::int64_t start_ns = 0;
     std::int64_t first_ns = 0; // absolute, on the monotonic clock
     std::int64_t resident = 0;
+    std::int64_t processor_ns = 0; // used by the round until its first frame
     std::vector<std::int64_t> steps_ns;
 };
 
@@ -328,7 +339,7 @@ bool spawn_round(const Corpus& corpus, const char* scenario, Figures& figures, s
     std::string word;
     while (lines >> word) {
         if (word == "first") {
-            lines >> figures.first_ns >> figures.resident;
+            lines >> figures.first_ns >> figures.resident >> figures.processor_ns;
         } else if (word == "step") {
             figures.steps_ns.emplace_back();
             lines >> figures.steps_ns.back();
@@ -356,6 +367,7 @@ void first_frame(benchmark::State& bench, Corpus corpus)
         }
         bench.SetIterationTime(static_cast<double>(figures.first_ns - figures.start_ns) / 1e9);
         bench.counters["rss_mib"] = static_cast<double>(figures.resident) / (1024.0 * 1024.0);
+        bench.counters["cpu_ms"] = ms(figures.processor_ns);
     }
 }
 
@@ -391,8 +403,7 @@ void header_keystroke(benchmark::State& bench)
 
 void rounds(benchmark::internal::Benchmark* bench)
 {
-    bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-    bench->ReportAggregatesOnly(true);
+    bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->ReportAggregatesOnly(true);
 }
 
 // Prints the ratios that the goals are stated in, from the medians.
@@ -425,13 +436,16 @@ public:
         };
         const double empty = figure("first_frame/empty", "time_ms");
         const double empty_rss = figure("first_frame/empty", "rss_mib");
-        std::printf("\nfirst drawn frame after exec, against empty lists (%.0f ms, %.1f MiB):\n", empty, empty_rss);
+        const double empty_cpu = figure("first_frame/empty", "cpu_ms");
+        std::printf("\nfirst drawn frame after exec, against empty lists (%.0f ms, %.0f ms of processor time, "
+                    "%.1f MiB):\n",
+                    empty, empty_cpu, empty_rss);
         for (const char* name : {"first_frame/15+40", "first_frame/200+200", "first_frame/1000+1000",
                                  "first_frame/exec_4kb", "first_frame/exec_20kb", "first_frame/exec_1mb"}) {
             const double time = figure(name, "time_ms");
             if (empty > 0 && time > 0) {
-                std::printf("  %-24s %8.0f ms  %5.2f x   RSS %+6.1f MiB\n", name, time, time / empty,
-                            figure(name, "rss_mib") - empty_rss);
+                std::printf("  %-24s %8.0f ms  %5.2f x   processor %5.2f x   RSS %+6.1f MiB\n", name, time,
+                            time / empty, figure(name, "cpu_ms") / empty_cpu, figure(name, "rss_mib") - empty_rss);
             }
         }
         const double open50 = figure("drawer/50", "time_ms");
@@ -485,8 +499,12 @@ int main(int argc, char** argv)
         return razavov::bench::run_round(argv[2]);
     }
     razavov::bench::register_benchmarks();
+    // Five rounds of each unless asked for another number.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string rounds = "--benchmark_repetitions=5";
+    arguments.insert(arguments.begin() + 1, rounds.data());
     razavov::bench::WindowReporter reporter;
-    const int status = razavov::bench::run_interleaved(argc, argv, reporter);
+    const int status = razavov::bench::run_interleaved(static_cast<int>(arguments.size()), arguments.data(), reporter);
     razavov::bench::remove_sandboxes();
     return status;
 }
