@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 #include "platform/portal.hpp"
 
 namespace razavov {

@@ -1,4 +1,4 @@
-#include "apps/installed.hpp"
+#include "catalogue/installed.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/entry_files.hpp"
+#include "catalogue/entry_files.hpp"
 #include "platform/desktop_entry_text.hpp"
 
 namespace razavov {

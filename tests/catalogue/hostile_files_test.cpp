@@ -11,8 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apps/autostart.hpp"
-#include "apps/installed.hpp"
+#include "catalogue/autostart.hpp"
+#include "catalogue/installed.hpp"
 #include "catalogue_fixtures.hpp"
 #include "platform/desktop_entry_text.hpp"
 #include "support/fixtures.hpp"

@@ -1,11 +1,11 @@
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
 
-#include "apps/entry_files.hpp"
+#include "catalogue/entry_files.hpp"
 #include "platform/desktop_entry_text.hpp"
 #include "platform/xdg.hpp"
 

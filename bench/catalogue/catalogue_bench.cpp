@@ -23,8 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
-#include "apps/autostart.hpp"
-#include "apps/installed.hpp"
+#include "catalogue/autostart.hpp"
+#include "catalogue/installed.hpp"
 #include "platform/desktop_entry_text.hpp"
 #include "support/fixtures.hpp"
 #include "support/interleaved.hpp"
