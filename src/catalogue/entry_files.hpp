@@ -12,6 +12,7 @@
 
 #include "platform/desktop_entry.hpp"
 #include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_files.hpp"
 
 namespace razavov {
 

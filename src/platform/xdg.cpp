@@ -80,4 +80,16 @@ std::vector<std::filesystem::path> data_dirs()
     return dirs;
 }
 
+std::vector<std::filesystem::path> default_application_directories()
+{
+    std::vector<std::filesystem::path> directories;
+    if (auto home = data_home()) {
+        directories.push_back(*home / "applications");
+    }
+    for (const auto& dir : data_dirs()) {
+        directories.push_back(dir / "applications");
+    }
+    return directories;
+}
+
 } // namespace razavov::xdg

@@ -1,6 +1,6 @@
 // The walk over desktop files: order, subdirectories, links and the
 // extension rule.
-#include "platform/desktop_entry.hpp"
+#include "platform/desktop_files.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
