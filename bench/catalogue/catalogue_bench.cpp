@@ -25,7 +25,8 @@
 
 #include "catalogue/autostart.hpp"
 #include "catalogue/installed.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_files.hpp"
+#include "platform/text.hpp"
 #include "support/fixtures.hpp"
 #include "support/interleaved.hpp"
 

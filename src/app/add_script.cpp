@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 
 namespace razavov {
 

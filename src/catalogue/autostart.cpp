@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "catalogue/entry_files.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 #include "platform/xdg.hpp"
 
 namespace razavov {

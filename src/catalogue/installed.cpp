@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "catalogue/entry_files.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 #include "platform/xdg.hpp"
 
 namespace razavov {

@@ -9,8 +9,8 @@
 
 #include <libintl.h>
 
-#include "platform/desktop_entry_text.hpp"
 #include "platform/entry_table.hpp"
+#include "platform/text.hpp"
 
 namespace razavov {
 

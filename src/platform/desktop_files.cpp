@@ -1,7 +1,9 @@
-// The walk over directories that yields desktop files.
+// The walk over directories that yields desktop files, and reading one.
 #include "platform/desktop_files.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace razavov {
 
@@ -132,6 +135,52 @@ void DesktopFileWalk::list_front_directory()
 DesktopFileWalk walk_desktop_files(std::vector<std::filesystem::path> directories)
 {
     return DesktopFileWalk(std::move(directories));
+}
+
+bool read_whole_file(const std::filesystem::path& file, std::string& text, std::size_t limit)
+{
+    // Not cleared first: growing a reused buffer only fills what it did not
+    // hold before, and shrinking it costs nothing.
+    std::size_t used = 0;
+    // Non-blocking, so that a pipe put in the place of a file cannot hang us
+    // before fstat tells us what it is.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat status {};
+    bool ok = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+              static_cast<std::uintmax_t>(status.st_size) <= limit;
+    if (ok) {
+        // One read is enough for a file that keeps its size; a size of zero
+        // (as some virtual files report) means reading until the end, but
+        // never further than one byte past the limit.
+        const auto expected = static_cast<std::size_t>(status.st_size);
+        const std::size_t wanted = expected > 0 ? expected : limit + 1;
+        if (text.size() < std::max<std::size_t>(expected, 1)) {
+            text.resize(expected > 0 ? expected : std::min<std::size_t>(4096, wanted));
+        }
+        while (used < wanted) {
+            if (used == text.size()) {
+                text.resize(std::min(text.size() * 2, wanted));
+            }
+            const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                ok = false;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            used += static_cast<std::size_t>(got);
+        }
+        ok = ok && used <= limit;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    text.resize(ok ? used : 0);
+    return ok;
 }
 
 } // namespace razavov

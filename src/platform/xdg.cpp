@@ -1,6 +1,6 @@
 #include "platform/xdg.hpp"
 
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 
 #include <cerrno>
 #include <cstdlib>

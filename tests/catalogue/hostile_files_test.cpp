@@ -14,7 +14,7 @@
 #include "catalogue/autostart.hpp"
 #include "catalogue/installed.hpp"
 #include "catalogue_fixtures.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_files.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
