@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/desktop_entry.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 
 namespace {
 

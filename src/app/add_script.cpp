@@ -9,62 +9,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_entry_writer.hpp"
+#include "platform/file_uri.hpp"
+#include "platform/text.hpp"
 
 namespace razavov {
 
 namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Appends `segment` with its escapes decoded. A NUL byte could not be part of
-// a path handed to the system, so it makes the URI unusable.
-bool append_decoded(std::string& out, std::string_view segment)
-{
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] != '%') {
-            out += segment[i];
-            continue;
-        }
-        if (i + 2 >= segment.size()) {
-            return false;
-        }
-        const int high = hex_value(segment[i + 1]);
-        const int low = hex_value(segment[i + 2]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
-            return false;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
 
 // The last name of the path: empty and "." pieces do not count, and ".."
 // (or the root alone) leaves the path without one.
@@ -170,88 +121,6 @@ FileChooserRequest script_chooser_request(std::string title, std::optional<std::
         .multiple = false,
         .directory = false,
     };
-}
-
-std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view uri)
-{
-    const std::size_t colon = uri.find(':');
-    if (colon == std::string_view::npos || !equals_ignoring_case(uri.substr(0, colon), "file")) {
-        return std::nullopt;
-    }
-    std::string_view rest = uri.substr(colon + 1);
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    if (rest.starts_with("//")) {
-        const std::size_t path_start = rest.find('/', 2);
-        const std::string_view host = rest.substr(2, path_start == std::string_view::npos ? rest.npos : path_start - 2);
-        if (!host.empty() && host != "localhost") {
-            return std::nullopt;
-        }
-        if (path_start == std::string_view::npos) {
-            return std::nullopt;
-        }
-        rest = rest.substr(path_start);
-    }
-    if (!rest.starts_with('/')) {
-        return std::nullopt;
-    }
-    std::string path;
-    path.reserve(rest.size());
-    std::size_t start = 1;
-    while (start <= rest.size()) {
-        const std::size_t end = std::min(rest.find('/', start), rest.size());
-        path += '/';
-        if (!append_decoded(path, rest.substr(start, end - start))) {
-            return std::nullopt;
-        }
-        start = end + 1;
-    }
-    return std::filesystem::path(path);
-}
-
-std::string desktop_string_value(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 1);
-    // Readers drop the blanks that begin a value; an escaped one they keep.
-    if (text.starts_with(' ')) {
-        out += "\\s";
-        text.remove_prefix(1);
-    }
-    for (const char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string desktop_exec_argument(std::string_view text)
-{
-    static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-    const bool quoted = text.find_first_of(reserved) != std::string_view::npos;
-    std::string argument;
-    argument.reserve(text.size() + 2);
-    if (quoted) {
-        argument += '"';
-    }
-    for (const char c : text) {
-        if (c == '%') {
-            argument += "%%";
-            continue;
-        }
-        if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) {
-            argument += '\\';
-        }
-        argument += c;
-    }
-    if (quoted) {
-        argument += '"';
-    }
-    return desktop_string_value(argument);
 }
 
 std::string script_entry_content(std::string_view name, const std::filesystem::path& script)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 #include "platform/portal.hpp"
 
 namespace razavov {
@@ -19,18 +19,6 @@ namespace razavov {
 // The chooser for one script file, with the three filters whose English
 // labels stay the same in every language.
 FileChooserRequest script_chooser_request(std::string title, std::optional<std::filesystem::path> home);
-
-// The local path of a "file:" URI whose host is absent or "localhost", each
-// segment's percent-escapes decoded; nullopt for any other URI.
-std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view uri);
-
-// A desktop-entry string value: backslash, line feed, tab and carriage
-// return written as their escapes, and a leading blank as "\s".
-std::string desktop_string_value(std::string_view text);
-
-// `text` as one argument of an "Exec" value, string escapes included: "%"
-// doubled, and quoted when it holds a character the shell would act on.
-std::string desktop_exec_argument(std::string_view text);
 
 // The four lines of the entry that runs `script` (UTF-8), shown as `name`;
 // no line feed after the last.

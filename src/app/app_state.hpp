@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/message.hpp"
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 #include "platform/desktop_entry.hpp"
 #include "toolkit/core.hpp"
 #include "toolkit/task.hpp"

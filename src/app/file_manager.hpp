@@ -8,11 +8,6 @@
 
 namespace razavov {
 
-// The "file://" URI of an absolute path, its names percent-escaped byte by
-// byte; empty and "." pieces are dropped, nothing is resolved. Empty for an
-// empty or relative path.
-std::string file_manager_uri(const std::filesystem::path& path);
-
 // How long one "View in files" may hold the window, connecting, signing in
 // and waiting for the answer together: long enough for the bus to start a
 // file manager on demand, short enough that a bus or a file manager that

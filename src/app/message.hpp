@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 #include "platform/desktop_entry.hpp"
 
 namespace razavov {

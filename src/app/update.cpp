@@ -12,7 +12,7 @@
 
 #include "app/add_script.hpp"
 #include "app/file_manager.hpp"
-#include "apps/installed.hpp"
+#include "catalogue/installed.hpp"
 #include "i18n/translation.hpp"
 #include "platform/xdg.hpp"
 

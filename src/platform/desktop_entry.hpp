@@ -1,14 +1,11 @@
 // The desktop-entry reader: desktop entry files parsed into records, the
-// localised and raw lookups, the locale list of the environment, and the walk
-// over directories that yields desktop files.
+// localised and raw lookups, and the locale list of the environment.
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,28 +108,5 @@ std::optional<std::string_view> held_localized_value(const EntryRecord& entry, s
 // The raw value of `key` in `group`, viewing into the record; nullopt when
 // either is missing.
 std::optional<std::string_view> raw_value(const EntryRecord& entry, std::string_view group, std::string_view key);
-
-// Yields the desktop files under a list of directories, one at a time, in
-// the order the catalogue relies on.
-class DesktopFileWalk {
-public:
-    explicit DesktopFileWalk(std::vector<std::filesystem::path> directories);
-
-    // The next desktop file, or nullopt once the walk has ended.
-    std::optional<std::filesystem::path> next();
-
-private:
-    void list_front_directory();
-
-    std::deque<std::filesystem::path> queue_;
-    std::set<std::filesystem::path> seen_directories_;
-    std::deque<std::filesystem::path> pending_files_;
-};
-
-DesktopFileWalk walk_desktop_files(std::vector<std::filesystem::path> directories);
-
-// The application directories: the data home, then each data directory,
-// each with "applications" appended.
-std::vector<std::filesystem::path> default_application_directories();
 
 } // namespace razavov

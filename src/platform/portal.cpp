@@ -7,10 +7,10 @@
 // subscription covers every request path and the callback picks ours.
 #include "platform/portal.hpp"
 
-#include <gio/gio.h>
-
 #include <atomic>
 #include <string_view>
+
+#include "platform/bus_connection.hpp"
 
 namespace razavov {
 
@@ -53,22 +53,17 @@ std::string request_path(std::string_view unique_name, const std::string& token)
     return std::string(portal_path) + "/request/" + sender + "/" + token;
 }
 
-bool valid_utf8(const std::string& text)
-{
-    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-}
-
 bool sendable(const FileChooserRequest& request)
 {
-    if (!valid_utf8(request.title)) {
+    if (!bus_string(request.title)) {
         return false;
     }
     for (const auto& filter : request.filters) {
-        if (!valid_utf8(filter.label)) {
+        if (!bus_string(filter.label)) {
             return false;
         }
         for (const auto& glob : filter.globs) {
-            if (!valid_utf8(glob)) {
+            if (!bus_string(glob)) {
                 return false;
             }
         }
@@ -107,31 +102,27 @@ std::optional<FileChooserAnswer> answer_from_response(GVariant* parameters)
         return std::nullopt;
     }
     guint32 code = 0;
-    GVariant* results = nullptr;
-    g_variant_get(parameters, "(u@a{sv})", &code, &results);
-    std::optional<FileChooserAnswer> answer;
-    GVariant* uris = g_variant_lookup_value(results, "uris", G_VARIANT_TYPE_STRING_ARRAY);
-    if (code == 0 && uris != nullptr) {
-        answer.emplace();
-        gsize count = 0;
-        const gchar** items = g_variant_get_strv(uris, &count);
-        answer->uris.assign(items, items + count);
-        g_free(items);
-        if (GVariant* choices = g_variant_lookup_value(results, "choices", G_VARIANT_TYPE("a(ss)"))) {
-            GVariantIter iter;
-            g_variant_iter_init(&iter, choices);
-            const gchar* id = nullptr;
-            const gchar* selected = nullptr;
-            while (g_variant_iter_next(&iter, "(&s&s)", &id, &selected)) {
-                answer->choices.emplace_back(id, selected);
-            }
-            g_variant_unref(choices);
+    GVariant* results_out = nullptr;
+    g_variant_get(parameters, "(u@a{sv})", &code, &results_out);
+    const glib::Variant results(results_out);
+    const glib::Variant uris(g_variant_lookup_value(results.get(), "uris", G_VARIANT_TYPE_STRING_ARRAY));
+    if (code != 0 || !uris) {
+        return std::nullopt;
+    }
+    FileChooserAnswer answer;
+    gsize count = 0;
+    const glib::Memory<const gchar*> items(g_variant_get_strv(uris.get(), &count));
+    answer.uris.assign(items.get(), items.get() + count);
+    if (const glib::Variant choices(g_variant_lookup_value(results.get(), "choices", G_VARIANT_TYPE("a(ss)")));
+        choices) {
+        GVariantIter iter;
+        g_variant_iter_init(&iter, choices.get());
+        const gchar* id = nullptr;
+        const gchar* selected = nullptr;
+        while (g_variant_iter_next(&iter, "(&s&s)", &id, &selected)) {
+            answer.choices.emplace_back(id, selected);
         }
     }
-    if (uris != nullptr) {
-        g_variant_unref(uris);
-    }
-    g_variant_unref(results);
     return answer;
 }
 
@@ -164,63 +155,48 @@ void on_closed(GDBusConnection*, gboolean, GError*, gpointer data)
     static_cast<Wait*>(data)->finish(std::nullopt);
 }
 
-// Owns the context and the connection of one request and everything
-// subscribed on them, and releases them in an order GDBus is happy with.
+// Owns the connection of one request and everything subscribed on it, and
+// keeps the connection's context the thread-default one throughout, so that
+// the subscribed signals are delivered there.
 class Exchange {
 public:
-    Exchange() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+    Exchange() : bus_(nullptr), current_(bus_.context()) {}
     ~Exchange()
     {
-        if (connection_ != nullptr) {
+        if (connection() != nullptr) {
             for (const guint id : subscriptions_) {
-                g_dbus_connection_signal_unsubscribe(connection_, id);
+                g_dbus_connection_signal_unsubscribe(connection(), id);
             }
             if (closed_handler_ != 0) {
-                g_signal_handler_disconnect(connection_, closed_handler_);
+                g_signal_handler_disconnect(connection(), closed_handler_);
             }
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
         }
-        while (g_main_context_iteration(context_, FALSE)) {
-        }
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
     }
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
     bool connect(Wait& wait)
     {
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (address == nullptr) {
+        if (connection() == nullptr) {
             return false;
         }
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        g_free(address);
-        if (connection_ == nullptr) {
-            return false;
-        }
-        closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), &wait);
+        closed_handler_ = g_signal_connect(connection(), "closed", G_CALLBACK(on_closed), &wait);
         return true;
     }
 
-    GDBusConnection* connection() const { return connection_; }
+    GDBusConnection* connection() const { return bus_.connection(); }
 
     void subscribe_responses(Wait& wait)
     {
         subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-            connection_, portal_name, "org.freedesktop.portal.Request", "Response", nullptr, nullptr,
+            connection(), portal_name, "org.freedesktop.portal.Request", "Response", nullptr, nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr));
     }
 
     void watch_portal_name(Wait& wait)
     {
         subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-            connection_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            connection(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
             "/org/freedesktop/DBus", portal_name, G_DBUS_SIGNAL_FLAGS_NONE, on_name_owner_changed, &wait,
             nullptr));
     }
@@ -228,13 +204,13 @@ public:
     void run_until(const Wait& wait)
     {
         while (!wait.done) {
-            g_main_context_iteration(context_, TRUE);
+            g_main_context_iteration(bus_.context(), TRUE);
         }
     }
 
 private:
-    GMainContext* context_;
-    GDBusConnection* connection_ = nullptr;
+    BusConnection bus_;
+    ThreadDefaultContext current_; // given up before the connection closes on the same context
     gulong closed_handler_ = 0;
     std::vector<guint> subscriptions_;
 };
@@ -258,29 +234,24 @@ std::optional<FileChooserAnswer> open_file(const FileChooserRequest& request)
     exchange.subscribe_responses(wait);
     exchange.watch_portal_name(wait);
 
-    GDBusMessage* call =
-        g_dbus_message_new_method_call(portal_name, portal_path, "org.freedesktop.portal.FileChooser", "OpenFile");
-    g_dbus_message_set_body(call, open_file_body(request, token));
-    GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
-        connection, call, G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    g_object_unref(call);
-    if (reply == nullptr) {
+    const glib::Object<GDBusMessage> call(
+        g_dbus_message_new_method_call(portal_name, portal_path, "org.freedesktop.portal.FileChooser", "OpenFile"));
+    g_dbus_message_set_body(call.get(), open_file_body(request, token));
+    const glib::Object<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
+        connection, call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1, nullptr, nullptr, nullptr));
+    if (!reply) {
         return std::nullopt;
     }
-    GVariant* body = g_dbus_message_get_body(reply);
-    const bool answered = g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                          body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE("(o)"));
-    if (answered) {
-        const gchar* handle = nullptr;
-        g_variant_get(body, "(&o)", &handle);
-        wait.handle = handle;
-        const gchar* sender = g_dbus_message_get_sender(reply);
-        wait.portal_owner = sender != nullptr ? sender : "";
-    }
-    g_object_unref(reply);
-    if (!answered) {
+    GVariant* body = g_dbus_message_get_body(reply.get());
+    if (g_dbus_message_get_message_type(reply.get()) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN || body == nullptr ||
+        !g_variant_is_of_type(body, G_VARIANT_TYPE("(o)"))) {
         return std::nullopt;
     }
+    const gchar* handle = nullptr;
+    g_variant_get(body, "(&o)", &handle);
+    wait.handle = handle;
+    const gchar* sender = g_dbus_message_get_sender(reply.get());
+    wait.portal_owner = sender != nullptr ? sender : "";
 
     // Signals that arrived during the call wait in our context until now, when
     // the handle is known; the loop delivers them in the order they came.

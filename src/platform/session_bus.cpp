@@ -1,8 +1,6 @@
 // The session-bus client over GIO's GDBus.
 #include "platform/session_bus.hpp"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <limits>
@@ -10,6 +8,8 @@
 #include <stop_token>
 #include <thread>
 #include <utility>
+
+#include "platform/bus_connection.hpp"
 
 namespace razavov::session_bus {
 
@@ -23,17 +23,14 @@ bool well_formed(const MethodCall& call)
         !g_dbus_is_interface_name(call.interface_name.c_str()) || !g_dbus_is_member_name(call.member.c_str())) {
         return false;
     }
-    const auto valid_text = [](const std::string& text) {
-        return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-    };
     for (const auto& argument : call.body) {
         if (const auto* text = std::get_if<std::string>(&argument)) {
-            if (!valid_text(*text)) {
+            if (!bus_string(*text)) {
                 return false;
             }
         } else {
             for (const auto& item : std::get<std::vector<std::string>>(argument)) {
-                if (!valid_text(item)) {
+                if (!bus_string(item)) {
                     return false;
                 }
             }
@@ -92,28 +89,9 @@ int milliseconds_until(Clock::time_point deadline)
 
 } // namespace
 
-// The connection is made while a context of our own is the thread-default
-// one, so GDBus delivers the connection's own events (its "closed" signal)
-// there and never into the caller's main loop, which may be GTK's.
 struct Connection::Handle {
-    GMainContext* context = nullptr;
-    GDBusConnection* connection = nullptr;
-
-    Handle() : context(g_main_context_new()) {}
-    ~Handle()
-    {
-        if (connection != nullptr) {
-            g_main_context_push_thread_default(context);
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-            while (g_main_context_iteration(context, FALSE)) {
-            }
-            g_main_context_pop_thread_default(context);
-        }
-        g_main_context_unref(context);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    explicit Handle(GCancellable* cancellable) : bus(cancellable) {}
+    BusConnection bus;
 };
 
 Connection::Connection(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -123,24 +101,13 @@ Connection::~Connection() = default;
 
 std::optional<Connection> Connection::open(Clock::time_point deadline)
 {
-    GCancellable* cancellable = g_cancellable_new();
-    auto handle = std::make_unique<Handle>();
+    const glib::Object<GCancellable> cancellable(g_cancellable_new());
+    std::unique_ptr<Handle> handle;
     {
-        const Watchdog watchdog(cancellable, deadline);
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, nullptr);
-        if (address != nullptr) {
-            g_main_context_push_thread_default(handle->context);
-            handle->connection = g_dbus_connection_new_for_address_sync(
-                address,
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, cancellable, nullptr);
-            g_main_context_pop_thread_default(handle->context);
-            g_free(address);
-        }
+        const Watchdog watchdog(cancellable.get(), deadline);
+        handle = std::make_unique<Handle>(cancellable.get());
     }
-    g_object_unref(cancellable);
-    if (handle->connection == nullptr) {
+    if (handle->bus.connection() == nullptr) {
         return std::nullopt;
     }
     return Connection(std::move(handle));
@@ -151,26 +118,23 @@ CallOutcome Connection::call(const MethodCall& call, Clock::time_point deadline)
     if (!well_formed(call) || Clock::now() >= deadline) {
         return CallOutcome::Failed;
     }
-    GDBusMessage* message = g_dbus_message_new_method_call(call.destination.c_str(), call.object_path.c_str(),
-                                                           call.interface_name.c_str(), call.member.c_str());
-    g_dbus_message_set_body(message, body_variant(call.body));
-    GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
-        handle_->connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, milliseconds_until(deadline), nullptr, nullptr,
-        nullptr);
-    g_object_unref(message);
-    if (reply == nullptr) {
+    const glib::Object<GDBusMessage> message(g_dbus_message_new_method_call(
+        call.destination.c_str(), call.object_path.c_str(), call.interface_name.c_str(), call.member.c_str()));
+    g_dbus_message_set_body(message.get(), body_variant(call.body));
+    const glib::Object<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
+        handle_->bus.connection(), message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, milliseconds_until(deadline),
+        nullptr, nullptr, nullptr));
+    if (!reply) {
         return CallOutcome::Failed;
     }
-    const auto outcome = g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN
-                             ? CallOutcome::MethodReturn
-                             : CallOutcome::ErrorReply;
-    g_object_unref(reply);
-    return outcome;
+    return g_dbus_message_get_message_type(reply.get()) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN
+               ? CallOutcome::MethodReturn
+               : CallOutcome::ErrorReply;
 }
 
 std::string Connection::unique_name() const
 {
-    const gchar* name = g_dbus_connection_get_unique_name(handle_->connection);
+    const gchar* name = g_dbus_connection_get_unique_name(handle_->bus.connection());
     return name != nullptr ? name : "";
 }
 

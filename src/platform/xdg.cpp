@@ -1,6 +1,6 @@
 #include "platform/xdg.hpp"
 
-#include "platform/desktop_entry_text.hpp"
+#include "platform/text.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -78,6 +78,18 @@ std::vector<std::filesystem::path> data_dirs()
         dirs.emplace_back("/usr/share");
     }
     return dirs;
+}
+
+std::vector<std::filesystem::path> default_application_directories()
+{
+    std::vector<std::filesystem::path> directories;
+    if (auto home = data_home()) {
+        directories.push_back(*home / "applications");
+    }
+    for (const auto& dir : data_dirs()) {
+        directories.push_back(dir / "applications");
+    }
+    return directories;
 }
 
 } // namespace razavov::xdg

@@ -22,4 +22,8 @@ std::optional<std::filesystem::path> data_home();
 // The absolute pieces of "XDG_DATA_DIRS", or /usr/local/share then /usr/share.
 std::vector<std::filesystem::path> data_dirs();
 
+// The application directories: the data home, then each data directory,
+// each with "applications" appended.
+std::vector<std::filesystem::path> default_application_directories();
+
 } // namespace razavov::xdg

@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "app/file_manager.hpp"
+#include "platform/file_uri.hpp"
 #include "support/bus_fixture.hpp"
 #include "support/fixtures.hpp"
 
@@ -54,44 +54,6 @@ TEST(ScriptChooserRequest, AsksForOneFileWithTheThreeFixedFilters)
     EXPECT_FALSE(request.directory);
     EXPECT_EQ(script_chooser_request("Vyberte skript", std::nullopt).filters, request.filters);
     EXPECT_EQ(script_chooser_request("x", std::nullopt).current_folder, std::nullopt);
-}
-
-TEST(LocalPathFromFileUri, TakesLocalFileUrisAndDecodesEachSegment)
-{
-    struct Case {
-        std::string uri;
-        std::optional<std::string> path;
-    };
-    const std::vector<Case> cases{
-        {"file:///home/user/run.sh", "/home/user/run.sh"},
-        {"file://localhost/home/user/run.sh", "/home/user/run.sh"},
-        {"file:/home/user/run.sh", "/home/user/run.sh"},
-        {"FILE:///home/user/run.sh", "/home/user/run.sh"},
-        {"file:///home/user/my%20script.sh", "/home/user/my script.sh"},
-        {"file:///caf%C3%A9/%ff.sh", "/caf\xC3\xA9/\xFF.sh"},
-        {"file:///a.sh?x=1#top", "/a.sh"},
-        {"file:///", "/"},
-        // Another host, an address among them, or a host in another spelling.
-        {"file://server/home/user/run.sh", std::nullopt},
-        {"file://127.0.0.1/run.sh", std::nullopt},
-        {"file://[::1]/run.sh", std::nullopt},
-        {"file://LOCALHOST/run.sh", std::nullopt},
-        {"file://user@localhost/run.sh", std::nullopt},
-        // No hierarchical path, or not a file URI.
-        {"file://localhost", std::nullopt},
-        {"file:run.sh", std::nullopt},
-        {"http://localhost/run.sh", std::nullopt},
-        {"/home/user/run.sh", std::nullopt},
-        {"", std::nullopt},
-        // Escapes that give no byte, or a byte no path can hold.
-        {"file:///run%2", std::nullopt},
-        {"file:///run%zz.sh", std::nullopt},
-        {"file:///run%00.sh", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto path = local_path_from_file_uri(c.uri);
-        EXPECT_EQ(path ? std::optional<std::string>(path->native()) : std::nullopt, c.path) << c.uri;
-    }
 }
 
 class ChooserAnswer : public ::testing::Test {
@@ -277,7 +239,7 @@ TEST_F(ChooserAnswer, HostileNamesRunAsExactlyTheChosenFile)
             const fs::path script = directory + "/" + name;
             SCOPED_TRACE(testing::PrintToString(script.native()));
             const TempDir dir;
-            ASSERT_EQ(handle_chooser_answer(chosen({file_manager_uri(script)}), dir.path(), out),
+            ASSERT_EQ(handle_chooser_answer(chosen({file_uri(script)}), dir.path(), out),
                       ScriptOutcome::Written);
             std::string read_name;
             const auto arguments = exec_arguments(dir / (name + ".desktop"), read_name);
@@ -285,11 +247,6 @@ TEST_F(ChooserAnswer, HostileNamesRunAsExactlyTheChosenFile)
             EXPECT_EQ(read_name, name);
         }
     }
-}
-
-TEST(DesktopExecArgument, APlainPathIsWrittenUnchanged)
-{
-    EXPECT_EQ(desktop_exec_argument("/usr/local/bin/run-1_2.3+x,y:z=w@v.sh"), "/usr/local/bin/run-1_2.3+x,y:z=w@v.sh");
 }
 
 class AddScriptTask : public test::BusTest {

@@ -1,4 +1,4 @@
-// "View in files": the URI of a path, and the call the file manager gets.
+// "View in files": the call the file manager gets.
 #include "app/file_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -13,34 +13,6 @@ namespace {
 
 using test::BusTest;
 using test::FakeFileManager;
-
-TEST(FileManagerUri, EscapesEachNameAndDropsEmptyAndDotPieces)
-{
-    struct Case {
-        std::string path;
-        std::string uri;
-    };
-    const std::vector<Case> cases{
-        {"/home/user/.config/autostart/x.desktop", "file:///home/user/.config/autostart/x.desktop"},
-        {"/home/user/My App.desktop", "file:///home/user/My%20App.desktop"},
-        {"/home/user//.config/./autostart/x.desktop", "file:///home/user/.config/autostart/x.desktop"},
-        {"/home/user/autostart/", "file:///home/user/autostart"},
-        {"/a/../b.desktop", "file:///a/../b.desktop"},
-        {"/a/~-_.x", "file:///a/~-_.x"},
-        {"/a+b,c:d", "file:///a%2Bb%2Cc%3Ad"},
-        {"/100%", "file:///100%25"},
-        {"/caf\xC3\xA9", "file:///caf%C3%A9"},
-        {"/\xFF\xab", "file:///%FF%AB"},
-        {"/", "file:///"},
-        {"//./", "file:///"},
-        {"", ""},
-        {"x.desktop", ""},
-        {"./x.desktop", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(file_manager_uri(c.path), c.uri) << c.path;
-    }
-}
 
 TEST_F(BusTest, ShowItemsCarriesOneUriAndAnEmptyStartupId)
 {

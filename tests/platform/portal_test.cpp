@@ -147,15 +147,19 @@ TEST_F(BusTest, APortalThatQuitsOrABusThatBreaksEndsTheWait)
     EXPECT_EQ(test::get_within(answer), std::nullopt);
 }
 
-TEST_F(BusTest, TextThatIsNotUtf8IsNotSent)
+TEST_F(BusTest, TextThatIsNotUtf8OrHoldsANulIsNotSent)
 {
     FakePortal portal(bus.address(), {PortalPlan{.kind = Kind::Answer, .code = 1}});
     auto bad_title = script_like_request();
     bad_title.title = "Choose \xFF";
     auto bad_glob = script_like_request();
     bad_glob.filters[1].globs[0] = "*.\xC3";
+    // Sent, it would arrive cut short at the NUL.
+    auto cut_label = script_like_request();
+    cut_label.filters[0].label = std::string("*sh\0 scripts", 12);
     EXPECT_FALSE(open_file(bad_title));
     EXPECT_FALSE(open_file(bad_glob));
+    EXPECT_FALSE(open_file(cut_label));
 
     EXPECT_FALSE(open_file(script_like_request()));
     ASSERT_TRUE(portal.calls.wait_for(1));

@@ -74,7 +74,9 @@ TEST_F(BusTest, MalformedCallsFailWithoutReachingTheBus)
     auto bad_member = show_items({"file:///a"});
     bad_member.member = "Show.Items";
     auto bad_text = show_items({"file:///\xFF"});
-    for (const auto& call : {bad_path, bad_name, bad_member, bad_text}) {
+    // Sent, it would arrive cut short at the NUL and name another file.
+    auto cut_text = show_items({std::string("file:///a\0b", 11)});
+    for (const auto& call : {bad_path, bad_name, bad_member, bad_text, cut_text}) {
         EXPECT_EQ(connection->call(call, soon()), CallOutcome::Failed) << call.object_path << " " << call.destination;
     }
     // The connection is still good for a well-formed call, and only that

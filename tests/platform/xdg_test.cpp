@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/desktop_entry.hpp"
 #include "support/fixtures.hpp"
 
 namespace razavov {
@@ -108,11 +107,11 @@ TEST(DataDirs, KeepTheAbsolutePiecesElseTheDefaults)
 TEST(DefaultApplicationDirectories, AreTheDataHomeThenEachDataDirectory)
 {
     test::ScopedEnv env{{"HOME", "/h"}, {"XDG_DATA_HOME", "/data/"}, {"XDG_DATA_DIRS", "/x:/y/"}};
-    EXPECT_THAT(default_application_directories(),
+    EXPECT_THAT(xdg::default_application_directories(),
                 ElementsAre("/data/applications", "/x/applications", "/y/applications"));
     env.unset("XDG_DATA_HOME");
     env.unset("XDG_DATA_DIRS");
-    EXPECT_THAT(default_application_directories(),
+    EXPECT_THAT(xdg::default_application_directories(),
                 ElementsAre("/h/.local/share/applications", "/usr/local/share/applications",
                             "/usr/share/applications"));
 }
@@ -132,7 +131,7 @@ TEST(BaseDirectories, GiveNothingRelativeWithoutAHome)
                   failures |= xdg::config_home().has_value() ? 2 : 0;
                   failures |= xdg::data_home().has_value() ? 4 : 0;
                   // The data directories alone are walked.
-                  failures |= default_application_directories() == std::vector<fs::path>{"/x/applications"} ? 0 : 8;
+                  failures |= xdg::default_application_directories() == std::vector<fs::path>{"/x/applications"} ? 0 : 8;
                   ::setenv("XDG_CONFIG_HOME", "/c", 1);
                   failures |= xdg::config_home() == fs::path("/c") ? 0 : 16;
                   return failures;

@@ -11,10 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apps/autostart.hpp"
-#include "apps/installed.hpp"
+#include "catalogue/autostart.hpp"
+#include "catalogue/installed.hpp"
 #include "catalogue_fixtures.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_files.hpp"
 #include "support/fixtures.hpp"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
 
-#include "apps/entry_files.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "catalogue/entry_files.hpp"
+#include "platform/text.hpp"
 #include "platform/xdg.hpp"
 
 namespace razavov {

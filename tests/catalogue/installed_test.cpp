@@ -1,6 +1,6 @@
 // The installed applications offered for autostart: one per identity, in
 // walk order, filtered by their keys and the session's desktop.
-#include "apps/installed.hpp"
+#include "catalogue/installed.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

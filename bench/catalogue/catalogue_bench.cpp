@@ -23,9 +23,10 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
-#include "apps/autostart.hpp"
-#include "apps/installed.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "catalogue/autostart.hpp"
+#include "catalogue/installed.hpp"
+#include "platform/desktop_files.hpp"
+#include "platform/text.hpp"
 #include "support/fixtures.hpp"
 #include "support/interleaved.hpp"
 

@@ -1,18 +1,13 @@
-#include "platform/desktop_entry_text.hpp"
+// The UTF-8 check, wide where the processor allows, and list splitting.
+#include "platform/text.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace razavov {
 
@@ -251,52 +246,6 @@ std::vector<std::string_view> split_at(std::string_view text, char separator)
         }
         text.remove_prefix(at + 1);
     }
-}
-
-bool read_whole_file(const std::filesystem::path& file, std::string& text, std::size_t limit)
-{
-    // Not cleared first: growing a reused buffer only fills what it did not
-    // hold before, and shrinking it costs nothing.
-    std::size_t used = 0;
-    // Non-blocking, so that a pipe put in the place of a file cannot hang us
-    // before fstat tells us what it is.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat status {};
-    bool ok = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-              static_cast<std::uintmax_t>(status.st_size) <= limit;
-    if (ok) {
-        // One read is enough for a file that keeps its size; a size of zero
-        // (as some virtual files report) means reading until the end, but
-        // never further than one byte past the limit.
-        const auto expected = static_cast<std::size_t>(status.st_size);
-        const std::size_t wanted = expected > 0 ? expected : limit + 1;
-        if (text.size() < std::max<std::size_t>(expected, 1)) {
-            text.resize(expected > 0 ? expected : std::min<std::size_t>(4096, wanted));
-        }
-        while (used < wanted) {
-            if (used == text.size()) {
-                text.resize(std::min(text.size() * 2, wanted));
-            }
-            const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                ok = false;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            used += static_cast<std::size_t>(got);
-        }
-        ok = ok && used <= limit;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    text.resize(ok ? used : 0);
-    return ok;
 }
 
 } // namespace razavov

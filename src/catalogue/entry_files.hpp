@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/desktop_entry.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "platform/desktop_files.hpp"
 
 namespace razavov {
 

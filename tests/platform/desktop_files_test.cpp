@@ -1,6 +1,6 @@
-// The walk over desktop files: order, subdirectories, links and the
-// extension rule.
-#include "platform/desktop_entry.hpp"
+// Finding desktop files: the walk's order, subdirectories, links and the
+// extension rule, and reading a file whole.
+#include "platform/desktop_files.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -182,6 +182,41 @@ TEST_F(Walk, SkipsWhatItMayNotReadOrSearch)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     fs::permissions(at("apps/listable"), fs::perms::owner_all);
+}
+
+TEST(ReadWholeFile, ReadsRegularFilesWholeAndNothingElse)
+{
+    test::TempDir dir;
+    std::string text = "left over";
+    EXPECT_TRUE(read_whole_file(dir.write("empty", ""), text));
+    EXPECT_EQ(text, "");
+
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) {
+        big += "line " + std::to_string(i) + "\n";
+    }
+    EXPECT_TRUE(read_whole_file(dir.write("big", big), text));
+    EXPECT_EQ(text, big);
+    EXPECT_TRUE(read_whole_file(dir.write("small", "[G]\n"), text));
+    EXPECT_EQ(text, "[G]\n");
+
+    // Files that report no size are read to their end.
+    EXPECT_TRUE(read_whole_file("/proc/self/status", text));
+    EXPECT_THAT(text, ::testing::HasSubstr("Pid:"));
+
+    // Nothing past the limit, whether the file's status tells its size or not.
+    EXPECT_TRUE(read_whole_file(dir / "small", text, 4));
+    EXPECT_EQ(text, "[G]\n");
+    EXPECT_FALSE(read_whole_file(dir / "small", text, 3));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(read_whole_file("/proc/self/status", text, 16));
+    EXPECT_EQ(text, "");
+
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const auto& other : {dir / "pipe", dir / "missing", dir.path(), fs::path("/dev/zero")}) {
+        EXPECT_FALSE(read_whole_file(other, text)) << other;
+        EXPECT_EQ(text, "") << other;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The autostart catalogue: its directories, the display names and the
 // sorted entry lists.
-#include "apps/autostart.hpp"
+#include "catalogue/autostart.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The UTF-8 check, reading files whole and splitting lists.
-#include "platform/desktop_entry_text.hpp"
+// The UTF-8 check and splitting lists.
+#include "platform/text.hpp"
 
 #include <random>
 
@@ -116,41 +116,6 @@ TEST(ValidUtf8, FindsOneBadByteAtAnyPlaceOfALongText)
             ASSERT_FALSE(valid_utf8(text)) << length;
             ASSERT_FALSE(detail::valid_utf8_bytewise(text)) << length;
         }
-    }
-}
-
-TEST(ReadWholeFile, ReadsRegularFilesWholeAndNothingElse)
-{
-    test::TempDir dir;
-    std::string text = "left over";
-    EXPECT_TRUE(read_whole_file(dir.write("empty", ""), text));
-    EXPECT_EQ(text, "");
-
-    std::string big;
-    for (int i = 0; big.size() < 200000; ++i) {
-        big += "line " + std::to_string(i) + "\n";
-    }
-    EXPECT_TRUE(read_whole_file(dir.write("big", big), text));
-    EXPECT_EQ(text, big);
-    EXPECT_TRUE(read_whole_file(dir.write("small", "[G]\n"), text));
-    EXPECT_EQ(text, "[G]\n");
-
-    // Files that report no size are read to their end.
-    EXPECT_TRUE(read_whole_file("/proc/self/status", text));
-    EXPECT_THAT(text, ::testing::HasSubstr("Pid:"));
-
-    // Nothing past the limit, whether the file's status tells its size or not.
-    EXPECT_TRUE(read_whole_file(dir / "small", text, 4));
-    EXPECT_EQ(text, "[G]\n");
-    EXPECT_FALSE(read_whole_file(dir / "small", text, 3));
-    EXPECT_EQ(text, "");
-    EXPECT_FALSE(read_whole_file("/proc/self/status", text, 16));
-    EXPECT_EQ(text, "");
-
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    for (const auto& other : {dir / "pipe", dir / "missing", dir.path(), fs::path("/dev/zero")}) {
-        EXPECT_FALSE(read_whole_file(other, text)) << other;
-        EXPECT_EQ(text, "") << other;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "apps/installed.hpp"
+#include "catalogue/installed.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "apps/entry_files.hpp"
-#include "platform/desktop_entry_text.hpp"
+#include "catalogue/entry_files.hpp"
+#include "platform/text.hpp"
+#include "platform/xdg.hpp"
 
 namespace razavov {
 
@@ -54,7 +55,7 @@ std::vector<EntryRecord> installed_applications(LocaleList locales)
     std::vector<EntryRecord> result;
     std::set<std::string, std::less<>> seen; // identities of accepted entries only
 
-    for_each_entry(default_application_directories(), locales, [&](EntryRecord&& entry) {
+    for_each_entry(xdg::default_application_directories(), locales, [&](EntryRecord&& entry) {
         const auto flatpak = raw_value(entry, main_group, "X-Flatpak");
         const std::string_view identity = flatpak ? *flatpak : std::string_view(entry.app_id);
         if (seen.contains(identity)) {
