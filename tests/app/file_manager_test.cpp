@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/bus_fixture.hpp"
 
 namespace razavov {
@@ -86,12 +92,22 @@ TEST_F(BusTest, ARelativePathSendsNothing)
     EXPECT_EQ(calls[0].uris, std::vector<std::string>{"file:///after.desktop"});
 }
 
+// With nothing to answer, the bus or the connection fails at once: the call
+// must not wait for the 25 seconds a reply may take.
 TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
 {
-    show_in_file_manager("/home/user/x.desktop");
+    constexpr auto bound = std::chrono::seconds(5);
     test::TempDir dir;
-    test::ScopedEnv no_bus{{"DBUS_SESSION_BUS_ADDRESS", test::missing_bus_address(dir)}};
-    show_in_file_manager("/home/user/x.desktop");
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"no file manager on the bus", bus.address()},
+        {"no bus", test::missing_bus_address(dir)},
+    };
+    for (const auto& [name, address] : cases) {
+        SCOPED_TRACE(name);
+        test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", address}};
+        auto call = std::async(std::launch::async, [] { show_in_file_manager("/home/user/x.desktop"); });
+        EXPECT_EQ(call.wait_for(bound), std::future_status::ready) << "the call did not return";
+    }
 }
 
 } // namespace
