@@ -1,5 +1,6 @@
-// Reads the desktop's monospace font once, where GNOME's interface settings
-// are installed; everywhere else fontconfig's "monospace" alias serves.
+// Reads the desktop's monospace font once, where the desktop interface
+// settings schema is installed; everywhere else fontconfig's "monospace"
+// alias serves.
 #include "toolkit/fonts.hpp"
 
 #include <gio/gio.h>
