@@ -423,6 +423,33 @@ void bm_parse_entry(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The dearest file the reader still takes: one as large as the size limit,
+// made of the shortest lines that each leave a key behind. Its peak heap
+// against its size is what a hostile file can cost.
+void bm_parse_largest_entry(benchmark::State& state, const std::string& line)
+{
+    std::string text = "[Desktop Entry]\n";
+    while (text.size() + line.size() <= max_desktop_file_size) {
+        text += line;
+    }
+    const fs::path path = "/home/user/.config/autostart/hostile.desktop";
+    for (auto _ : state) {
+        auto entry = parse_entry(path, text, locales);
+        benchmark::DoNotOptimize(entry);
+    }
+    counting = true;
+    const long long before = heap_current;
+    heap_peak = heap_current;
+    {
+        const auto entry = parse_entry(path, text, locales);
+        benchmark::DoNotOptimize(entry);
+    }
+    counting = false;
+    state.counters["file_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_over_file"] = static_cast<double>(heap_peak - before) / static_cast<double>(text.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void bm_valid_utf8(benchmark::State& state)
 {
     EntryGenerator generator;
@@ -434,6 +461,8 @@ void bm_valid_utf8(benchmark::State& state)
 }
 
 BENCHMARK(bm_parse_entry);
+BENCHMARK_CAPTURE(bm_parse_largest_entry, same_key, std::string("a=b\n"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_parse_largest_entry, empty_values, std::string("a=\n"))->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_valid_utf8);
 // Repeated and interleaved (see main), compared by their medians: the
 // machine's load drifts more over a run than these figures differ.

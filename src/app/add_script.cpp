@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/desktop_entry_text.hpp"
+
 namespace razavov {
 
 namespace {
@@ -84,9 +86,21 @@ std::optional<std::string> last_name(std::string_view path)
     return std::string(*last);
 }
 
-bool valid_utf8(std::string_view bytes)
+// A character no entry may hold in a value: a C0 control other than the tab,
+// line feed and carriage return that string values escape, DEL, or a C1
+// control (U+0080 to U+009F, two bytes in UTF-8). Such a name could only be
+// written as an invalid entry, or shown as a terminal escape.
+bool has_control_character(std::string_view text)
 {
-    return utf8_lossy(bytes) == bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool escaped = byte == '\t' || byte == '\n' || byte == '\r';
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if ((byte < 0x20 && !escaped) || byte == 0x7F || c1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The debugging line of a chooser's answer; one line whatever the URIs hold.
@@ -197,7 +211,12 @@ std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view u
 std::string desktop_string_value(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);
+    // Readers drop the blanks that begin a value; an escaped one they keep.
+    if (text.starts_with(' ')) {
+        out += "\\s";
+        text.remove_prefix(1);
+    }
     for (const char c : text) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -235,61 +254,10 @@ std::string desktop_exec_argument(std::string_view text)
     return desktop_string_value(argument);
 }
 
-std::string utf8_lossy(std::string_view bytes)
-{
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out += bytes[i++];
-            continue;
-        }
-        // The length of the sequence and the range its second byte must be
-        // in (Unicode's table of well-formed UTF-8 byte sequences).
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        // Bytes that start no sequence, or a sequence cut short, give one
-        // replacement for the longest prefix that could have been valid.
-        std::size_t taken = 1;
-        bool complete = length != 0;
-        while (complete && taken < length) {
-            const auto next = i + taken < bytes.size() ? static_cast<unsigned char>(bytes[i + taken]) : 0;
-            const bool fits = taken == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (i + taken >= bytes.size() || !fits) {
-                complete = false;
-            } else {
-                ++taken;
-            }
-        }
-        if (complete) {
-            out.append(bytes.substr(i, length));
-        } else {
-            out += replacement;
-        }
-        i += taken;
-    }
-    return out;
-}
-
 std::string script_entry_content(std::string_view name, const std::filesystem::path& script)
 {
     return "[Desktop Entry]\nType=Application\nName=" + desktop_string_value(name) +
-           "\nExec=" + desktop_exec_argument(utf8_lossy(script.native()));
+           "\nExec=" + desktop_exec_argument(script.native());
 }
 
 bool write_new_file(const std::filesystem::path& file, std::string_view content)
@@ -325,8 +293,11 @@ ScriptOutcome handle_chooser_answer(const std::optional<FileChooserAnswer>& answ
     if (!script) {
         return ScriptOutcome::NotWritten;
     }
+    // The entry must name exactly the chosen file: a path it could only hold
+    // with its bytes replaced, or not at all, gets no entry. The file name
+    // is part of the path, so it passes too.
     const auto name = last_name(script->native());
-    if (!name || !valid_utf8(*name) || !directory) {
+    if (!name || !valid_utf8(script->native()) || has_control_character(script->native()) || !directory) {
         return ScriptOutcome::NotWritten;
     }
     const bool written = write_new_file(*directory / (*name + ".desktop"), script_entry_content(*name, *script));

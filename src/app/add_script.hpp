@@ -25,18 +25,15 @@ FileChooserRequest script_chooser_request(std::string title, std::optional<std::
 std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view uri);
 
 // A desktop-entry string value: backslash, line feed, tab and carriage
-// return written as their escapes.
+// return written as their escapes, and a leading blank as "\s".
 std::string desktop_string_value(std::string_view text);
 
 // `text` as one argument of an "Exec" value, string escapes included: "%"
 // doubled, and quoted when it holds a character the shell would act on.
 std::string desktop_exec_argument(std::string_view text);
 
-// `bytes` with each invalid UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-// The four lines of the entry that runs `script`, shown as `name`; no line
-// feed after the last.
+// The four lines of the entry that runs `script` (UTF-8), shown as `name`;
+// no line feed after the last.
 std::string script_entry_content(std::string_view name, const std::filesystem::path& script);
 
 // Creates `file` (0666 under the umask) and writes `content` whole. Never
@@ -48,7 +45,8 @@ enum class ScriptOutcome { NotWritten, Written };
 
 // What the task does with the chooser's answer: print it on `out`, take the
 // first URI and write its entry into `directory` (nullopt when the location
-// has none).
+// has none). A path that is not UTF-8 or holds a control character other
+// than tab, line feed and carriage return gets no entry.
 ScriptOutcome handle_chooser_answer(const std::optional<FileChooserAnswer>& answer,
                                     const std::optional<std::filesystem::path>& directory, std::ostream& out);
 

@@ -2,6 +2,7 @@
 // to show a file in its folder.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -12,8 +13,15 @@ namespace razavov {
 // empty or relative path.
 std::string file_manager_uri(const std::filesystem::path& path);
 
+// How long one "View in files" may hold the window, connecting, signing in
+// and waiting for the answer together: long enough for the bus to start a
+// file manager on demand, short enough that a bus or a file manager that
+// never answers leaves the window frozen only briefly.
+inline constexpr std::chrono::seconds file_manager_patience{5};
+
 // One blocking "ShowItems" call on a connection of its own, which is closed
-// before it returns. Every failure is silent; a relative path sends nothing.
+// before it returns, all within `file_manager_patience`. Every failure is
+// silent; a relative path sends nothing.
 void show_in_file_manager(const std::filesystem::path& path);
 
 } // namespace razavov

@@ -35,8 +35,8 @@ Existence existence(const std::filesystem::path& path)
     return errno == ENOENT ? Existence::Absent : Existence::Failed;
 }
 
-// The file an entry has in the location's first autostart directory: its
-// app id with ".desktop". Nothing when the location has no directory, or
+// The file an added entry gets in the location's first autostart directory:
+// its app id with ".desktop". Nothing when the location has no directory, or
 // when the id would not name a single file in it.
 std::optional<std::filesystem::path> entry_file(AutostartLocation location, const std::string& app_id)
 {
@@ -55,14 +55,19 @@ void reload(AppState& state, AutostartLocation location)
     state.autostart_lists[location] = load_autostart_entries(location, state.locales);
 }
 
-// Removes the link or file itself, never what a link points to.
+// Removes the entry's own file, and only where it lies directly in the
+// location's first directory, as the walk wrote that directory: a file in a
+// subdirectory, or one that another directory holds, is never removed, and
+// neither is a file of the same name next to it. The link or file itself
+// goes, never what a link points to.
 bool remove_entry_file(AutostartLocation location, const EntryRecord& entry)
 {
-    const auto target = entry_file(location, entry.app_id);
-    if (!target || existence(*target) != Existence::Exists) {
+    const auto directories = autostart_directories(location);
+    if (directories.empty() || entry.path.parent_path().native() != directories.front().native() ||
+        existence(entry.path) != Existence::Exists) {
         return false;
     }
-    return ::unlink(target->c_str()) == 0;
+    return ::unlink(entry.path.c_str()) == 0;
 }
 
 // Links the entry's file, as recorded, into the location; an existing name

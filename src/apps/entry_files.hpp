@@ -3,7 +3,9 @@
 // here, without a word, and nowhere else.
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,16 +15,24 @@
 
 namespace razavov {
 
+// One file that cannot be read or parsed, for whatever reason (memory
+// running out among them), never ends the load of the others.
 template <typename OnEntry>
 void for_each_entry(std::vector<std::filesystem::path> directories, const LocaleList& locales, OnEntry&& on_entry)
 {
     auto walk = walk_desktop_files(std::move(directories));
     std::string text; // reused: one buffer for the whole walk
     while (auto file = walk.next()) {
-        if (!read_whole_file(*file, text)) {
+        std::optional<EntryRecord> entry;
+        try {
+            if (read_whole_file(*file, text)) {
+                entry = parse_entry(std::move(*file), text, locales);
+            }
+        } catch (const std::exception&) {
+            text = std::string(); // whatever it held is given back
             continue;
         }
-        if (auto entry = parse_entry(std::move(*file), text, locales)) {
+        if (entry) {
             on_entry(std::move(*entry));
         }
     }

@@ -16,7 +16,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libintl.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 #include "platform/desktop_entry_text.hpp"
@@ -52,28 +51,54 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-// The part of a locale before its first underscore, when it has one.
-std::optional<std::string_view> language_of(std::string_view locale)
+// Calls `visit` with each locale a lookup for `locale` tries, in order,
+// until it answers true: the text exactly as written, then the order that
+// desktop entry files define for localised keys, lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER and lang, with any encoding dropped, so that
+// "sr_RS.UTF-8@latin" reaches a value written for sr@latin. A form the text
+// lacks a part for, or that repeats the text itself, is not tried.
+template <typename Visit>
+bool for_each_locale_form(std::string_view locale, Visit visit)
 {
-    const auto underscore = locale.find('_');
-    if (underscore == std::string_view::npos) {
-        return std::nullopt;
+    if (visit(locale)) {
+        return true;
     }
-    return locale.substr(0, underscore);
+    // The parts in the order a locale text holds them, as the C library
+    // writes them: lang, then "_COUNTRY", ".ENCODING" and "@MODIFIER".
+    constexpr auto npos = std::string_view::npos;
+    const auto underscore = locale.find('_');
+    const auto dot = locale.find('.', underscore == npos ? 0 : underscore);
+    const auto at = locale.find('@', dot != npos ? dot : underscore == npos ? 0 : underscore);
+    const std::string_view language = locale.substr(0, std::min({underscore, dot, at}));
+    if (language.empty()) {
+        return false;
+    }
+    const std::string_view country =
+        underscore == npos ? std::string_view() : locale.substr(underscore, std::min(dot, at) - underscore);
+    const std::string_view modifier = at == npos ? std::string_view() : locale.substr(at);
+
+    std::string form;
+    const auto try_form = [&](std::string_view with_country, std::string_view with_modifier) {
+        form.assign(language).append(with_country).append(with_modifier);
+        return form != locale && visit(std::string_view(form));
+    };
+    return (!country.empty() && !modifier.empty() && try_form(country, modifier)) ||
+           (!country.empty() && try_form(country, {})) || (!modifier.empty() && try_form({}, modifier)) ||
+           try_form({}, {});
 }
 
-// The locales whose values a lookup with the list can reach: each locale,
-// and the language part of those that have one. Asked once for each
-// translated line, dozens per file, nearly always to say no.
+// The locales whose values a lookup with the list can reach: every form of
+// each locale that the lookup tries. Asked once for each translated line,
+// dozens per file, nearly always to say no.
 class ReachableLocales {
 public:
     explicit ReachableLocales(const LocaleList& locales)
     {
         for (const auto& locale : locales) {
-            add(locale);
-            if (auto language = language_of(locale)) {
-                add(*language);
-            }
+            for_each_locale_form(locale, [this](std::string_view form) {
+                add(form);
+                return false;
+            });
         }
     }
 
@@ -84,7 +109,7 @@ public:
                 return true;
             }
         }
-        for (const auto wanted : more_) {
+        for (const auto& wanted : more_) {
             if (same(wanted, locale)) {
                 return true;
             }
@@ -106,13 +131,14 @@ private:
         if (few_count_ < few_.size()) {
             few_[few_count_++] = locale;
         } else {
-            more_.push_back(locale);
+            more_.emplace_back(locale);
         }
     }
 
-    std::array<std::string_view, 6> few_{};
+    // Forms are short enough to be held without allocating.
+    std::array<std::string, 6> few_{};
     std::size_t few_count_ = 0;
-    std::vector<std::string_view> more_;
+    std::vector<std::string> more_;
 };
 
 // Appends `value` to `out` with \s, \n, \t, \r and \\ decoded; any other
@@ -194,7 +220,8 @@ std::string translated(const std::string& domain, const std::string& raw)
     if (raw.empty() || raw.find('\0') != std::string::npos || domain.find('\0') != std::string::npos) {
         return raw;
     }
-    ::setlocale(LC_ALL, "");
+    // The C locale is the one the program set from the environment at
+    // start-up: setting it here could race with other threads.
     // The result goes into UTF-8 text whatever the locale's own encoding.
     ::bind_textdomain_codeset(domain.c_str(), "UTF-8");
     std::string result = ::dgettext(domain.c_str(), raw.c_str());
@@ -694,8 +721,8 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
 
 namespace {
 
-// The value a localised lookup finds in the record itself: the first
-// locale of the list, or its language, that has one, else the raw value.
+// The value a localised lookup finds in the record itself: the first form
+// of the first locale of the list that has one, else the raw value.
 struct HeldValue {
     std::string_view text;
     bool localized = false;
@@ -709,13 +736,10 @@ std::optional<HeldValue> held_value(const EntryRecord& entry, std::string_view g
         return std::nullopt;
     }
     for (const auto& locale : locales) {
-        if (const auto hit = found->localized(locale)) {
+        std::optional<std::string_view> hit;
+        const auto look_up = [&](std::string_view form) { return (hit = found->localized(form)).has_value(); };
+        if (for_each_locale_form(locale, look_up)) {
             return HeldValue{*hit, true};
-        }
-        if (const auto language = language_of(locale)) {
-            if (const auto hit = found->localized(*language)) {
-                return HeldValue{*hit, true};
-            }
         }
     }
     return HeldValue{found->raw(), false};

@@ -253,7 +253,7 @@ std::vector<std::string_view> split_at(std::string_view text, char separator)
     }
 }
 
-bool read_whole_file(const std::filesystem::path& file, std::string& text)
+bool read_whole_file(const std::filesystem::path& file, std::string& text, std::size_t limit)
 {
     // Not cleared first: growing a reused buffer only fills what it did not
     // hold before, and shrinking it costs nothing.
@@ -262,17 +262,20 @@ bool read_whole_file(const std::filesystem::path& file, std::string& text)
     // before fstat tells us what it is.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat status {};
-    bool ok = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool ok = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+              static_cast<std::uintmax_t>(status.st_size) <= limit;
     if (ok) {
         // One read is enough for a file that keeps its size; a size of zero
-        // (as some virtual files report) means reading until the end.
+        // (as some virtual files report) means reading until the end, but
+        // never further than one byte past the limit.
         const auto expected = static_cast<std::size_t>(status.st_size);
+        const std::size_t wanted = expected > 0 ? expected : limit + 1;
         if (text.size() < std::max<std::size_t>(expected, 1)) {
-            text.resize(expected > 0 ? expected : 4096);
+            text.resize(expected > 0 ? expected : std::min<std::size_t>(4096, wanted));
         }
-        while (expected == 0 || used < expected) {
+        while (used < wanted) {
             if (used == text.size()) {
-                text.resize(text.size() * 2);
+                text.resize(std::min(text.size() * 2, wanted));
             }
             const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
             if (got < 0) {
@@ -287,6 +290,7 @@ bool read_whole_file(const std::filesystem::path& file, std::string& text)
             }
             used += static_cast<std::size_t>(got);
         }
+        ok = ok && used <= limit;
     }
     if (fd >= 0) {
         ::close(fd);

@@ -3,6 +3,12 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <utility>
 
 namespace razavov::session_bus {
@@ -55,6 +61,35 @@ GVariant* body_variant(const std::vector<Argument>& body)
     return g_variant_builder_end(&tuple);
 }
 
+// Cancels `cancellable` at `deadline` unless it goes out of scope first.
+// Setting up a connection takes no time-out of its own: a bus that accepts
+// and never answers would hold its caller for as long as it liked.
+class Watchdog {
+public:
+    Watchdog(GCancellable* cancellable, Clock::time_point deadline)
+        : thread_([this, cancellable, deadline](const std::stop_token& stop) {
+              std::unique_lock lock(mutex_);
+              if (!woken_.wait_until(lock, stop, deadline, [] { return false; }) && !stop.stop_requested()) {
+                  g_cancellable_cancel(cancellable);
+              }
+          })
+    {
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any woken_;
+    std::jthread thread_; // last: stopped and joined first
+};
+
+// The time left until `deadline` in GDBus's terms: whole milliseconds, at
+// least one, since zero would mean no time-out at all.
+int milliseconds_until(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 1, std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 // The connection is made while a context of our own is the thread-default
@@ -86,37 +121,42 @@ Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 Connection::~Connection() = default;
 
-std::optional<Connection> Connection::open()
+std::optional<Connection> Connection::open(Clock::time_point deadline)
 {
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (address == nullptr) {
-        return std::nullopt;
-    }
+    GCancellable* cancellable = g_cancellable_new();
     auto handle = std::make_unique<Handle>();
-    g_main_context_push_thread_default(handle->context);
-    handle->connection = g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_main_context_pop_thread_default(handle->context);
-    g_free(address);
+    {
+        const Watchdog watchdog(cancellable, deadline);
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, nullptr);
+        if (address != nullptr) {
+            g_main_context_push_thread_default(handle->context);
+            handle->connection = g_dbus_connection_new_for_address_sync(
+                address,
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, cancellable, nullptr);
+            g_main_context_pop_thread_default(handle->context);
+            g_free(address);
+        }
+    }
+    g_object_unref(cancellable);
     if (handle->connection == nullptr) {
         return std::nullopt;
     }
     return Connection(std::move(handle));
 }
 
-CallOutcome Connection::call(const MethodCall& call)
+CallOutcome Connection::call(const MethodCall& call, Clock::time_point deadline)
 {
-    if (!well_formed(call)) {
+    if (!well_formed(call) || Clock::now() >= deadline) {
         return CallOutcome::Failed;
     }
     GDBusMessage* message = g_dbus_message_new_method_call(call.destination.c_str(), call.object_path.c_str(),
                                                            call.interface_name.c_str(), call.member.c_str());
     g_dbus_message_set_body(message, body_variant(call.body));
     GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
-        handle_->connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+        handle_->connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, milliseconds_until(deadline), nullptr, nullptr,
+        nullptr);
     g_object_unref(message);
     if (reply == nullptr) {
         return CallOutcome::Failed;

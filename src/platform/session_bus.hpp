@@ -3,6 +3,7 @@
 // it never disturbs the connections of the toolkit or the portal client.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,19 +29,21 @@ enum class CallOutcome {
     Failed,       // no answer: the call was malformed, timed out or the connection broke
 };
 
+using Clock = std::chrono::steady_clock;
+
 class Connection {
 public:
     // Locates the session bus, authenticates and registers with it; nullopt
-    // when any of that fails.
-    static std::optional<Connection> open();
+    // when any of that fails or is not over by `deadline`.
+    static std::optional<Connection> open(Clock::time_point deadline);
 
     Connection(Connection&&) noexcept;
     Connection& operator=(Connection&&) noexcept;
     ~Connection(); // closes the connection
 
     // Sends the call with a reply expected and auto-start allowed, and blocks
-    // until the reply, an error, or GDBus's default call time-out.
-    CallOutcome call(const MethodCall& call);
+    // until the reply, an error, or `deadline`.
+    CallOutcome call(const MethodCall& call, Clock::time_point deadline);
 
     // The name the bus gave this connection, e.g. ":1.42".
     std::string unique_name() const;

@@ -99,9 +99,12 @@ void run_on_worker(gpointer data, gpointer)
         delivery.release(), +[](gpointer data) { delete static_cast<Delivery*>(data); });
 }
 
+// Without a cap on its threads: a job may wait on a peer for as long as the
+// user likes (a file chooser left open), and no number of such waits may
+// keep a later job from starting. Idle threads are shared and reused.
 GThreadPool* worker_pool()
 {
-    static GThreadPool* pool = g_thread_pool_new(run_on_worker, nullptr, 4, FALSE, nullptr);
+    static GThreadPool* pool = g_thread_pool_new(run_on_worker, nullptr, -1, FALSE, nullptr);
     return pool;
 }
 

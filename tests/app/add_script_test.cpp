@@ -94,29 +94,6 @@ TEST(LocalPathFromFileUri, TakesLocalFileUrisAndDecodesEachSegment)
     }
 }
 
-TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequenceOnce)
-{
-    const std::string fffd = "\xEF\xBF\xBD";
-    struct Case {
-        std::string bytes;
-        std::string text;
-    };
-    const std::vector<Case> cases{
-        {"plain", "plain"},
-        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + fffd + "b"},
-        {"\xE2\x82" "x", fffd + "x"},          // cut short: one replacement
-        {"\xF0\x9F\x98", fffd},                // cut short at the end
-        {"\xC0\xAF", fffd + fffd},             // overlong
-        {"\xED\xA0\x80", fffd + fffd + fffd},  // surrogate
-        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}, // past U+10FFFF
-        {"\x80\x80", fffd + fffd},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8_lossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
-    }
-}
-
 class ChooserAnswer : public ::testing::Test {
 protected:
     TempDir home;
@@ -147,9 +124,19 @@ TEST_F(ChooserAnswer, WritesTheEntryOfTheFirstUriOrNothing)
         {"localhost", chosen({"file://localhost/home/user/run.sh"}), "run.sh.desktop",
          "[Desktop Entry]\nType=Application\nName=run.sh\nExec=/home/user/run.sh"},
         {"another host", chosen({"file://server/home/user/run.sh"}), std::nullopt, ""},
-        {"directory not UTF-8", chosen({"file:///home/%FFuser/run.sh"}), "run.sh.desktop",
-         "[Desktop Entry]\nType=Application\nName=run.sh\nExec=/home/\xEF\xBF\xBDuser/run.sh"},
+        {"leading blank", chosen({"file:///home/user/%20lead.sh"}), " lead.sh.desktop",
+         "[Desktop Entry]\nType=Application\nName=\\slead.sh\nExec=\"/home/user/ lead.sh\""},
+        // The entry would name another file than the chosen one, or not be
+        // a valid entry at all.
+        {"directory not UTF-8", chosen({"file:///home/%FFuser/run.sh"}), std::nullopt, ""},
         {"file name not UTF-8", chosen({"file:///home/user/run%FF.sh"}), std::nullopt, ""},
+        {"escape in the file name", chosen({"file:///home/user/run%1B%5B2J.sh"}), std::nullopt, ""},
+        {"escape in the directory", chosen({"file:///home/%1Buser/run.sh"}), std::nullopt, ""},
+        {"bell", chosen({"file:///home/user/run%07.sh"}), std::nullopt, ""},
+        {"delete", chosen({"file:///home/user/run%7F.sh"}), std::nullopt, ""},
+        {"C1 control", chosen({"file:///home/user/run%C2%9B.sh"}), std::nullopt, ""},
+        {"just past the C1 controls", chosen({"file:///home/user/%C2%A0.sh"}), "\xC2\xA0.sh.desktop",
+         "[Desktop Entry]\nType=Application\nName=\xC2\xA0.sh\nExec=/home/user/\xC2\xA0.sh"},
         {"named like an entry", chosen({"file:///home/user/x.desktop"}), "x.desktop.desktop",
          "[Desktop Entry]\nType=Application\nName=x.desktop\nExec=/home/user/x.desktop"},
         {"first of several", chosen({"file:///a/first.sh", "file:///a/second.sh"}), "first.sh.desktop",
@@ -283,6 +270,7 @@ TEST_F(ChooserAnswer, HostileNamesRunAsExactlyTheChosenFile)
         "$HOME.sh", "${PATH}.sh", "`id`.sh", "$(id).sh", "back\\slash.sh", "back\\\"quote.sh", "100%.sh",
         "%f %u.sh", "%%.sh", "semi;colon.sh", "a&b.sh", "a|b.sh", "star*.sh", "what?.sh", "#hash.sh",
         "(paren).sh", "<in>out.sh", "~tilde.sh", "=[x]=.sh", "\\n.sh", "caf\xC3\xA9.sh", "\"'`$\\%;&|*?#()<>~ \t\n.sh",
+        " lead.sh", "  two.sh", "\\slead.sh", "\t lead.sh", "trail.sh ",
     };
     for (const auto& directory : {std::string("/home/user/bin"), std::string("/home/o'neil/my $dir")}) {
         for (const auto& name : names) {

@@ -93,10 +93,10 @@ TEST_F(BusTest, ARelativePathSendsNothing)
 }
 
 // With nothing to answer, the bus or the connection fails at once: the call
-// must not wait for the 25 seconds a reply may take.
+// ends well before the bound a silent bus would hold it to.
 TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
 {
-    constexpr auto bound = std::chrono::seconds(5);
+    constexpr auto bound = file_manager_patience / 2;
     test::TempDir dir;
     const std::vector<std::pair<const char*, std::string>> cases{
         {"no file manager on the bus", bus.address()},
@@ -108,6 +108,25 @@ TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
         auto call = std::async(std::launch::async, [] { show_in_file_manager("/home/user/x.desktop"); });
         EXPECT_EQ(call.wait_for(bound), std::future_status::ready) << "the call did not return";
     }
+}
+
+// The window is frozen while the exchange runs: a bus daemon that takes the
+// connection and never answers must not hold it past the bound.
+TEST(FileManager, ABusThatNeverAnswersHoldsTheWindowOnlyUntilTheBound)
+{
+    test::SilentBus silent;
+    test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", silent.address()}};
+    const auto start = std::chrono::steady_clock::now();
+    auto shown = std::async(std::launch::async, [] {
+        show_in_file_manager("/home/user/.config/autostart/x.desktop");
+        return true;
+    });
+
+    EXPECT_TRUE(test::get_within(shown));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, file_manager_patience);
+    // Well past the bound and well short of the patience of the test.
+    EXPECT_LT(took, file_manager_patience + std::chrono::seconds(5));
 }
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
             return names;
         };
         const auto before = listing_before();
-        const EntryRecord stale = make_entry(c.app_id, {"Stale"});
+        EntryRecord stale = make_entry(c.app_id, {"Stale"});
+        stale.path = fresh / "config/autostart" / (c.app_id + ".desktop");
         AppState state = make_state({stale});
 
         remove(state, stale, Location::User);
@@ -147,20 +148,50 @@ TEST_F(RemovalTest, ConfirmWithNothingToRemoveChangesNothingButClosesTheDialog)
     }
 }
 
-TEST_F(RemovalTest, TargetComesFromTheAppIdNotFromThePath)
+TEST_F(RemovalTest, TargetIsTheEntrysOwnFileEvenWhereItsAppIdSaysOtherwise)
 {
     // Below a directory called "applications" the app id is everything after
-    // it, slashes made hyphens: the entry's own file is not its app id's file.
+    // it, slashes made hyphens, and names no file at all.
     ScopedEnv env{{"XDG_CONFIG_HOME", (dir_ / "applications/config").string()}};
     const fs::path file = write_entry("applications/config/autostart/foo.desktop", "Foo");
     AppState state = loaded_state();
     ASSERT_EQ(app_ids(state.autostart_lists[Location::User]), std::vector<std::string>{"config-autostart-foo"});
-    const auto before = state.autostart_lists[Location::User];
 
-    remove(state, before.front(), Location::User);
+    remove(state, state.autostart_lists[Location::User].front(), Location::User);
 
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(state.autostart_lists[Location::User], before);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(state.autostart_lists[Location::User].empty());
+}
+
+// Entries below the first directory are listed, but only those directly in
+// it can be removed: removing one in a subdirectory must not take the entry
+// of the same file name beside it, nor itself.
+TEST_F(RemovalTest, EntriesOutsideTheFirstDirectoryAreNeverRemoved)
+{
+    const fs::path alpha = write_entry("config/autostart/alpha.desktop", "Alpha");
+    const fs::path nested = write_entry("config/autostart/sub/alpha.desktop", "Beta Sub");
+    const fs::path other_system = write_entry("xdg2/autostart/alpha.desktop", "Second System");
+    ScopedEnv env{{"XDG_CONFIG_DIRS", (dir_ / "xdg").string() + ":" + (dir_ / "xdg2").string()}};
+    write_entry("xdg/autostart/alpha.desktop", "First System");
+    AppState state = loaded_state();
+    const auto& user = state.autostart_lists[Location::User];
+    ASSERT_EQ(user.size(), 2U);
+    ASSERT_EQ(user[1].path.filename(), "alpha.desktop");
+    ASSERT_EQ(user[1].path.parent_path().filename(), "sub");
+    const auto user_before = user;
+    const auto system_before = state.autostart_lists[Location::System];
+    ASSERT_EQ(system_before.size(), 2U);
+    ASSERT_EQ(system_before[1].path, other_system);
+
+    remove(state, user_before[1], Location::User);
+    remove(state, system_before[1], Location::System);
+
+    EXPECT_TRUE(fs::exists(alpha));
+    EXPECT_TRUE(fs::exists(nested));
+    EXPECT_TRUE(fs::exists(other_system));
+    EXPECT_TRUE(fs::exists(system_autostart() / "alpha.desktop"));
+    EXPECT_EQ(state.autostart_lists[Location::User], user_before);
+    EXPECT_EQ(state.autostart_lists[Location::System], system_before);
 }
 
 TEST_F(RemovalTest, ConfirmWithoutTargetLocationRemovesNothing)
@@ -188,24 +219,23 @@ TEST_F(RemovalTest, ConfirmWithoutPendingEntryRemovesNothing)
 }
 
 // Failures of the existence test other than "not found", made so that they
-// bind root too: a removal target whose directory is a regular file
+// bind root too: an autostart directory that became a regular file
 // (ENOTDIR), and a link that leads to itself (ELOOP), which unlink alone
 // would remove.
 TEST_F(RemovalTest, ConfirmWhenTheTargetCannotBeTestedRemovesNothing)
 {
     struct Case {
         const char* failure;
-        std::function<fs::path(ScopedEnv&)> arrange; // after the lists are read; gives what must stay
+        std::function<fs::path()> arrange; // after the lists are read; gives what must stay
     };
     const std::vector<Case> cases{
         {"ENOTDIR",
-         [this](ScopedEnv& env) {
-             const fs::path file = dir_.write("file-home", "not a directory");
-             env.set("XDG_CONFIG_HOME", file.string());
-             return file;
+         [this] {
+             fs::rename(user_autostart(), dir_ / "moved");
+             return dir_.write("config/autostart", "not a directory");
          }},
         {"ELOOP",
-         [this](ScopedEnv&) {
+         [this] {
              const fs::path link = user_autostart() / "alpha.desktop";
              fs::remove(link);
              fs::create_symlink("alpha.desktop", link);
@@ -214,20 +244,19 @@ TEST_F(RemovalTest, ConfirmWhenTheTargetCannotBeTestedRemovesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure);
-        ScopedEnv env;
         write_entry("config/autostart/alpha.desktop", "Alpha");
         write_entry("config/autostart/beta.desktop", "Beta");
         AppState state = loaded_state();
         const auto before = state.autostart_lists[Location::User];
         const EntryRecord alpha = find(state, Location::User, "alpha");
-        const fs::path left = c.arrange(env);
+        const fs::path left = c.arrange();
 
         remove(state, alpha, Location::User);
 
         EXPECT_TRUE(fs::exists(fs::symlink_status(left)));
         EXPECT_EQ(state.autostart_lists[Location::User], before) << "nothing removed, so nothing reloaded";
         fs::remove_all(dir_ / "config");
-        fs::remove(dir_ / "file-home");
+        fs::remove_all(dir_ / "moved");
     }
 }
 

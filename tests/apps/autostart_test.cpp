@@ -171,7 +171,8 @@ TEST(DisplayNames, AreTheLocalisedNameElseTheAppId)
     };
     const Case cases[] = {
         {desktop_entry("Name=Plain\nName[de]=Deutsch\n"), "Deutsch"},
-        {desktop_entry("Name=Plain\nName[de_DE]=Nicht erreicht\n"), "Plain"},
+        {desktop_entry("Name=Plain\nName[de]=Deutsch\nName[de_DE]=Regional\n"), "Regional"},
+        {desktop_entry("Name=Plain\nName[de_AT]=Nicht erreicht\n"), "Plain"},
         {desktop_entry("Name=\n"), ""},
         {desktop_entry("Exec=run\n"), "org.example.Tool"},
         {"[Other]\nName=Elsewhere\n", "org.example.Tool"},
@@ -198,7 +199,7 @@ TEST_F(Autostart, ListsEntriesSortedByDisplayNameKeepingWalkOrderForEqualNames)
     user_file("regional.desktop", desktop_entry("Name=Plain\nName[de_DE]=AAA\n"));
 
     const auto entries = load_autostart_entries(AutostartLocation::User, german);
-    EXPECT_THAT(names_of(entries), ElementsAre("Banana", "Deutsch", "Plain", "Same", "Same", "Same", "Zebra",
+    EXPECT_THAT(names_of(entries), ElementsAre("AAA", "Banana", "Deutsch", "Same", "Same", "Same", "Zebra",
                                                "apple", "nogroup", "noname", "\xc3\x89mile"));
     EXPECT_EQ(entries[3].path, at("config/autostart/a.desktop"));
     EXPECT_EQ(entries[4].path, at("config/autostart/b.desktop"));

@@ -67,7 +67,8 @@ TEST_F(GettextFallback, TranslatesTheRawValueWhenNoLocaleHits)
         {with_domain + "Name=Files\n", "Dateien"},
         {with_domain + "Name=Clock\n", "Uhr \xe2\x80\x93 gro\xc3\x9f"},
         {with_domain + "Name=Files\nName[de]=Eigene Dateien\n", "Eigene Dateien"},
-        {with_domain + "Name=Files\nName[de_DE]=Nicht erreicht\n", "Dateien"},
+        {with_domain + "Name=Files\nName[de_DE]=Regional\n", "Regional"},
+        {with_domain + "Name=Files\nName[de_AT]=Nicht erreicht\n", "Dateien"},
         {with_domain + "Name=Unknown\n", "Unknown"},
         {with_domain + "Comment=Files\n", std::nullopt},
         // An empty message id would give the catalogue's header.
@@ -83,18 +84,21 @@ TEST_F(GettextFallback, TranslatesTheRawValueWhenNoLocaleHits)
     }
 }
 
-TEST_F(GettextFallback, FollowsTheEnvironmentAtEachLookup)
+TEST_F(GettextFallback, FollowsTheProcessLocaleWithoutEverSettingIt)
 {
     const std::string text = "[Desktop Entry]\nX-Ubuntu-Gettext-Domain="s + domain + "\nName=Files\n";
-    // The locale list does not pick the catalogue's language; the
-    // environment does, read again on every lookup.
-    std::setlocale(LC_ALL, "C");
+    // The locale list does not pick the catalogue's language; the process's
+    // C locale does, which the program sets once at start-up. A lookup must
+    // not set it again, as other threads may be running by then, so a change
+    // of the environment afterwards goes unseen.
     EXPECT_EQ(name_of(text, {"fr_FR.UTF-8"}), "Dateien");
     ASSERT_NE(std::setlocale(LC_ALL, "cs_CZ.UTF-8"), nullptr) << "the cs_CZ.UTF-8 locale is not generated here";
-    env_.set("LC_ALL", "cs_CZ.UTF-8");
     EXPECT_EQ(name_of(text), "Files");
-    env_.set("LC_ALL", "de_DE.UTF-8");
+
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    env_.set("LC_ALL", "cs_CZ.UTF-8");
     EXPECT_EQ(name_of(text), "Dateien");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "de_DE.UTF-8");
 }
 
 } // namespace

@@ -116,7 +116,10 @@ TEST(ParseEntry, KeepsOnlyTheLocalisedValuesTheLocalesReach)
                              "Name[de_AT]=At\n"
                              "Name[fr]=Fr\n"
                              "Name[sr@latin]=Latin\n"
+                             "Name[sr_RS]=Rs\n"
                              "Name[sr]=Sr\n"
+                             "Name[zh_CN]=Cn\n"
+                             "Name[zh_TW]=Tw\n"
                              "Comment=Comment\n"
                              "Comment[de]= Kommentar\\s\n";
     struct Case {
@@ -124,9 +127,11 @@ TEST(ParseEntry, KeepsOnlyTheLocalisedValuesTheLocalesReach)
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {{"de_DE.UTF-8"}, {"de", "de_DE.UTF-8"}},
+        {{"de_DE.UTF-8"}, {"de", "de_DE", "de_DE.UTF-8"}},
         {{"de_DE"}, {"de", "de_DE"}},
-        {{"sr@latin"}, {"sr@latin"}},
+        {{"sr@latin"}, {"sr@latin", "sr"}},
+        {{"sr_RS.UTF-8@latin"}, {"sr@latin", "sr_RS", "sr"}},
+        {{"zh_CN.UTF-8"}, {"zh_CN"}},
         {{"fr", "de_AT"}, {"fr", "de", "de_AT"}},
         {{}, {}},
     };
@@ -244,21 +249,34 @@ TEST(ParseEntry, TakesTheLastGettextDomainLineFromAnyGroup)
     }
 }
 
-TEST(LocalizedValue, TriesEachLocaleThenItsLanguageThenTheRawValue)
+TEST(LocalizedValue, TriesEachLocaleExactlyThenItsFormsWithoutEncodingThenTheRawValue)
 {
     struct Case {
         std::string lines;
         LocaleList locales;
         std::optional<std::string> value;
     };
+    const std::string serbian = "Name=Plain\nName[sr]=Sr\nName[sr@latin]=Latin\nName[sr_RS]=Rs\n";
     const Case cases[] = {
         {"Name=Plain\nName[de]=De\n", {"de_DE.UTF-8"}, "De"},
-        {"Name=Plain\nName[de_DE]=DeDe\n", {"de_DE.UTF-8"}, "Plain"},
+        {"Name=Plain\nName[de_DE]=DeDe\n", {"de_DE.UTF-8"}, "DeDe"},
+        {"Name=Plain\nName[de]=De\nName[de_DE]=DeDe\n", {"de_DE.UTF-8"}, "DeDe"},
         {"Name=Plain\nName[de_DE.UTF-8]=Full\nName[de]=De\n", {"de_DE.UTF-8"}, "Full"},
+        {"Name=Plain\nName[de_DE.UTF-8]=Full\nName[de_DE]=DeDe\n", {"de_DE.UTF-8"}, "Full"},
+        {"Name=Plain\nName[zh_CN]=Cn\nName[zh_TW]=Tw\n", {"zh_CN.UTF-8"}, "Cn"},
+        {"Name=Plain\nName[pt]=Pt\nName[pt_BR]=Br\n", {"pt_BR.UTF-8"}, "Br"},
+        {serbian, {"sr_RS@latin"}, "Rs"},
+        {serbian, {"sr_ME.UTF-8@latin"}, "Latin"},
+        {serbian + "Name[sr_RS@latin]=RsLatin\n", {"sr_RS.UTF-8@latin"}, "RsLatin"},
+        {serbian, {"sr_ME"}, "Sr"},
+        {"Name=Plain\nName[sr]=Sr\n", {"sr@latin"}, "Sr"},
+        {"Name=Plain\nName[de]=De\nName[fr]=Fr\n", {"de_DE.UTF-8", "fr"}, "De"},
+        {"Name=Plain\nName[fr]=Fr\n", {"de_DE.UTF-8", "fr"}, "Fr"},
+        {"Name=Plain\nName[C]=C\n", {"C.UTF-8"}, "C"},
+        {"Name=Plain\nName[de]=De\n", {"_DE.UTF-8", ".UTF-8", "@euro"}, "Plain"},
         {"Name=Plain\nName[pt]=Pt\nName[pt_BR]=Br\n", {"pt_BR"}, "Br"},
         {"Name=Plain\nName[de]=De\nName[fr]=Fr\n", {"fr_FR", "de"}, "Fr"},
         {"Name=Plain\nName[de]=De\nName[fr]=Fr\n", {"it", "de_CH"}, "De"},
-        {"Name=Plain\nName[sr]=Sr\n", {"sr@latin"}, "Plain"},
         {"Name=Plain\nName[de]=De\n", {}, "Plain"},
         {"Name=Plain\nName[]=Empty\n", {"", "de"}, "Empty"},
         {"Comment=c\n", {"de"}, std::nullopt},
@@ -266,7 +284,8 @@ TEST(LocalizedValue, TriesEachLocaleThenItsLanguageThenTheRawValue)
     for (const auto& c : cases) {
         const auto entry = parse("[Desktop Entry]\n" + c.lines, c.locales);
         ASSERT_TRUE(entry);
-        EXPECT_EQ(localized_value(*entry, "Desktop Entry", "Name", c.locales), c.value) << c.lines;
+        EXPECT_EQ(localized_value(*entry, "Desktop Entry", "Name", c.locales), c.value)
+            << c.lines << ::testing::PrintToString(c.locales);
     }
     const auto entry = parse("[Desktop Entry]\nName=x\n");
     EXPECT_EQ(localized_value(*entry, "Other", "Name", german), std::nullopt);

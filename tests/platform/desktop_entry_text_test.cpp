@@ -139,6 +139,14 @@ TEST(ReadWholeFile, ReadsRegularFilesWholeAndNothingElse)
     EXPECT_TRUE(read_whole_file("/proc/self/status", text));
     EXPECT_THAT(text, ::testing::HasSubstr("Pid:"));
 
+    // Nothing past the limit, whether the file's status tells its size or not.
+    EXPECT_TRUE(read_whole_file(dir / "small", text, 4));
+    EXPECT_EQ(text, "[G]\n");
+    EXPECT_FALSE(read_whole_file(dir / "small", text, 3));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(read_whole_file("/proc/self/status", text, 16));
+    EXPECT_EQ(text, "");
+
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     for (const auto& other : {dir / "pipe", dir / "missing", dir.path(), fs::path("/dev/zero")}) {
         EXPECT_FALSE(read_whole_file(other, text)) << other;

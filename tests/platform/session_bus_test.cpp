@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 #include "support/bus_fixture.hpp"
 
 namespace razavov::session_bus {
@@ -10,6 +13,9 @@ namespace {
 
 using test::BusTest;
 using test::FakeFileManager;
+
+// A deadline that only a hung exchange reaches.
+Clock::time_point soon() { return Clock::now() + test::bus_patience; }
 
 MethodCall show_items(std::vector<std::string> uris)
 {
@@ -25,9 +31,9 @@ MethodCall show_items(std::vector<std::string> uris)
 TEST_F(BusTest, CallArrivesAsSentWithReplyExpectedAndAutoStartAllowed)
 {
     FakeFileManager peer(bus.address());
-    auto connection = Connection::open();
+    auto connection = Connection::open(soon());
     ASSERT_TRUE(connection);
-    EXPECT_EQ(connection->call(show_items({"file:///a", "file:///b"})), CallOutcome::MethodReturn);
+    EXPECT_EQ(connection->call(show_items({"file:///a", "file:///b"}), soon()), CallOutcome::MethodReturn);
 
     ASSERT_TRUE(peer.calls.wait_for(1));
     const auto call = peer.calls.all().front();
@@ -46,20 +52,20 @@ TEST_F(BusTest, ErrorRepliesFromThePeerAndFromTheBusAreTold)
 {
     {
         FakeFileManager refusing(bus.address(), /*error_reply=*/true);
-        auto connection = Connection::open();
+        auto connection = Connection::open(soon());
         ASSERT_TRUE(connection);
-        EXPECT_EQ(connection->call(show_items({"file:///a"})), CallOutcome::ErrorReply);
+        EXPECT_EQ(connection->call(show_items({"file:///a"}), soon()), CallOutcome::ErrorReply);
     }
     // Nobody owns the name now and this bus can start no service.
-    auto connection = Connection::open();
+    auto connection = Connection::open(soon());
     ASSERT_TRUE(connection);
-    EXPECT_EQ(connection->call(show_items({"file:///a"})), CallOutcome::ErrorReply);
+    EXPECT_EQ(connection->call(show_items({"file:///a"}), soon()), CallOutcome::ErrorReply);
 }
 
 TEST_F(BusTest, MalformedCallsFailWithoutReachingTheBus)
 {
     FakeFileManager peer(bus.address());
-    auto connection = Connection::open();
+    auto connection = Connection::open(soon());
     ASSERT_TRUE(connection);
     auto bad_path = show_items({"file:///a"});
     bad_path.object_path = "not/a/path";
@@ -69,11 +75,11 @@ TEST_F(BusTest, MalformedCallsFailWithoutReachingTheBus)
     bad_member.member = "Show.Items";
     auto bad_text = show_items({"file:///\xFF"});
     for (const auto& call : {bad_path, bad_name, bad_member, bad_text}) {
-        EXPECT_EQ(connection->call(call), CallOutcome::Failed) << call.object_path << " " << call.destination;
+        EXPECT_EQ(connection->call(call, soon()), CallOutcome::Failed) << call.object_path << " " << call.destination;
     }
     // The connection is still good for a well-formed call, and only that
     // one reached the peer.
-    EXPECT_EQ(connection->call(show_items({"file:///ok"})), CallOutcome::MethodReturn);
+    EXPECT_EQ(connection->call(show_items({"file:///ok"}), soon()), CallOutcome::MethodReturn);
     ASSERT_TRUE(peer.calls.wait_for(1));
     EXPECT_EQ(peer.calls.all().size(), 1U);
 }
@@ -83,8 +89,8 @@ TEST_F(BusTest, EachConnectionIsPrivateAndGoneOnceReleased)
     test::PeerThread observer(bus.address());
     std::string first_name;
     {
-        auto first = Connection::open();
-        auto second = Connection::open();
+        auto first = Connection::open(soon());
+        auto second = Connection::open(soon());
         ASSERT_TRUE(first && second);
         first_name = first->unique_name();
         EXPECT_NE(first_name, second->unique_name());
@@ -96,7 +102,53 @@ TEST(SessionBus, NoBusGivesNoConnection)
 {
     test::TempDir dir;
     test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", test::missing_bus_address(dir)}};
-    EXPECT_FALSE(Connection::open());
+    EXPECT_FALSE(Connection::open(soon()));
+}
+
+// However the other end keeps silent, the exchange ends at its deadline.
+constexpr auto short_wait = std::chrono::milliseconds(300);
+
+TEST(SessionBus, ABusThatNeverAnswersIsGivenUpAtTheDeadline)
+{
+    test::SilentBus silent;
+    test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", silent.address()}};
+    const auto start = Clock::now();
+    auto opened = std::async(std::launch::async, [&] { return Connection::open(start + short_wait).has_value(); });
+
+    EXPECT_FALSE(test::get_within(opened));
+    EXPECT_GE(Clock::now() - start, short_wait);
+    EXPECT_EQ(silent.accepted(), 1U);
+}
+
+TEST_F(BusTest, APeerThatNeverRepliesIsGivenUpAtTheDeadline)
+{
+    // It owns the file manager's name and lets every call to it fall on the
+    // floor, so no reply, not even an error, ever comes.
+    std::atomic<int> dropped = 0;
+    test::PeerThread peer(bus.address());
+    ASSERT_TRUE(peer.own("org.freedesktop.FileManager1"));
+    const guint filter = g_dbus_connection_add_filter(
+        peer.connection(),
+        +[](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer count) -> GDBusMessage* {
+            if (incoming && g_strcmp0(g_dbus_message_get_member(message), "ShowItems") == 0) {
+                ++*static_cast<std::atomic<int>*>(count);
+                g_object_unref(message);
+                return nullptr;
+            }
+            return message;
+        },
+        &dropped, nullptr);
+    auto connection = Connection::open(soon());
+    ASSERT_TRUE(connection);
+
+    const auto start = Clock::now();
+    auto called = std::async(std::launch::async,
+                             [&] { return connection->call(show_items({"file:///a"}), start + short_wait); });
+
+    EXPECT_EQ(test::get_within(called), CallOutcome::Failed);
+    EXPECT_GE(Clock::now() - start, short_wait);
+    EXPECT_EQ(dropped, 1);
+    g_dbus_connection_remove_filter(peer.connection(), filter);
 }
 
 } // namespace

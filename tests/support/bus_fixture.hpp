@@ -27,6 +27,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "support/fixtures.hpp"
@@ -496,6 +498,59 @@ inline std::string missing_bus_address(const TempDir& dir)
 {
     return "unix:path=" + (dir / "no-bus-here").string();
 }
+
+// A session bus address where something listens, takes every connection
+// and never says a word: a bus daemon that has stopped answering.
+class SilentBus {
+public:
+    SilentBus() : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        const std::string path = (dir_ / "silent").string();
+        path.copy(where.sun_path, sizeof where.sun_path - 1);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(listener_, 16) != 0) {
+            throw std::runtime_error("cannot listen on " + path);
+        }
+        address_ = "unix:path=" + path;
+        thread_ = std::thread([this] {
+            int peer = -1;
+            while ((peer = ::accept(listener_, nullptr, nullptr)) >= 0) {
+                const std::lock_guard lock(mutex_);
+                accepted_.push_back(peer);
+            }
+        });
+    }
+    ~SilentBus()
+    {
+        // Ends the accept() the thread waits in.
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+        for (const int peer : accepted_) {
+            ::close(peer);
+        }
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    const std::string& address() const { return address_; }
+
+    std::size_t accepted()
+    {
+        const std::lock_guard lock(mutex_);
+        return accepted_.size();
+    }
+
+private:
+    TempDir dir_;
+    int listener_;
+    std::string address_;
+    std::mutex mutex_;
+    std::vector<int> accepted_;
+    std::thread thread_;
+};
 
 // Blocks until the bus no longer knows `name` (a connection has closed).
 inline bool wait_until_gone(PeerThread& observer, const std::string& name)

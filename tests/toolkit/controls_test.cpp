@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "probe.hpp"
@@ -268,6 +271,59 @@ TEST_F(Controls, AJobRunsOnAWorkerAndItsMessageComesBackOnTheMainThread)
     ASSERT_EQ(state.received.back(), (Msg{"done", "from job"}));
     EXPECT_EQ(state.handled_on.back(), std::this_thread::get_id());
     EXPECT_NE(worker.load(), std::this_thread::get_id());
+}
+
+// Jobs may wait on a peer for as long as the user likes; however many do,
+// a later job still starts and answers.
+TEST_F(Controls, JobsThatWaitNeverKeepALaterJobFromRunning)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int waiting = 0;
+        bool open = false;
+
+        int count()
+        {
+            const std::lock_guard lock(mutex);
+            return waiting;
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    // Opened however the test ends, so no job stays blocked after it.
+    struct Opener {
+        Gate& gate;
+        ~Opener()
+        {
+            const std::lock_guard lock(gate.mutex);
+            gate.open = true;
+            gate.changed.notify_all();
+        }
+    } opener{*gate};
+    hooks.update = [gate](State&, const Msg& message) {
+        if (message.tag == "wait") {
+            return Task<Msg>::job([gate] {
+                std::unique_lock lock(gate->mutex);
+                ++gate->waiting;
+                gate->changed.notify_all();
+                gate->changed.wait(lock, [&] { return gate->open; });
+                return Msg{"waited"};
+            });
+        }
+        if (message.tag == "quick") {
+            return Task<Msg>::job([] { return Msg{"quick"}; });
+        }
+        return Task<Msg>::none();
+    };
+    constexpr int waiting = 8;
+    auto& window = open();
+    for (int i = 0; i < waiting; ++i) {
+        window.dispatch({"wait"});
+    }
+    window.dispatch({"quick"});
+
+    EXPECT_TRUE(testing::wait_until([&] { return !received("quick").empty(); }));
+    EXPECT_TRUE(testing::wait_until([&] { return gate->count() == waiting; })) << gate->count() << " jobs started";
 }
 
 TEST_F(Controls, AMessageTaskIsHandledAfterTheMessageThatReturnedIt)
