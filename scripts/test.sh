@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+# JOBS lowers the parallelism on a machine others share.
+jobs=${JOBS:-$(nproc)}
 
 fail() {
   echo "test.sh: $*" >&2
