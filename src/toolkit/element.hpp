@@ -186,6 +186,8 @@ struct TextButton {
     std::optional<std::string> trailing_icon;
     ButtonClass style = ButtonClass::Standard;
     std::optional<Msg> on_press;
+    // Tried in order where the icon theme lacks the trailing icon.
+    std::vector<std::string> trailing_fallbacks;
 };
 
 // A button around arbitrary content.
@@ -199,7 +201,9 @@ struct Button {
 };
 
 // A search field with a clear control. `on_input` gets the whole new text on
-// every edit the user makes; `on_clear` is sent by the clear control.
+// every edit the user makes; `on_clear` is sent by the clear control, and
+// by Escape in the field. `width` is the width it asks for; where there is
+// less room it narrows.
 template <class Msg>
 struct SearchInput {
     std::string value;
@@ -229,8 +233,10 @@ struct ListColumn {
     std::optional<Padding> padding;
 };
 
-// Vertical scrolling only. The scrollbar stands beside the content, `spacing`
-// apart from it, not over it.
+// Vertical scrolling only: content wider than the scrollable is clipped,
+// and never widens what holds it. The scrollbar stands beside the content,
+// `spacing` apart from it, not over it; bar and gap take room only while
+// the content is taller than the scrollable.
 template <class Msg>
 struct Scrollable {
     Boxed<Element<Msg>> content;

@@ -238,6 +238,7 @@ private:
         to.trailing_icon = std::move(from.trailing_icon);
         to.style = from.style;
         assign(to.on_press, std::move(from.on_press));
+        to.trailing_fallbacks = std::move(from.trailing_fallbacks);
     }
     void assign(AnyElement::Node& node, Button<Msg>&& from) const
     {
@@ -318,7 +319,8 @@ private:
     }
     TextButton<Action> erase(TextButton<Msg> kind) const
     {
-        return {std::move(kind.label), std::move(kind.trailing_icon), kind.style, action(std::move(kind.on_press))};
+        return {std::move(kind.label), std::move(kind.trailing_icon), kind.style, action(std::move(kind.on_press)),
+                std::move(kind.trailing_fallbacks)};
     }
     Button<Action> erase(Button<Msg> kind) const
     {

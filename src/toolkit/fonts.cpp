@@ -1,48 +1,92 @@
-// Reads the desktop's monospace font once, where the desktop interface
-// settings schema is installed; everywhere else fontconfig's "monospace"
-// alias serves.
+// Reads the fonts the desktop configures, once: the monospace font where
+// the desktop's interface settings are installed (elsewhere fontconfig's
+// "monospace" alias serves), and the interface font from GTK's settings.
 #include "toolkit/fonts.hpp"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <pango/pango.h>
 
 namespace razavov::toolkit {
 
 namespace {
 
-std::string read_monospace_family()
+struct ConfiguredFont {
+    std::string family;
+    int weight = PANGO_WEIGHT_NORMAL;
+};
+
+// The family and weight a font name such as "Mono Bold 11" gives, over
+// `fallback` where it names none.
+ConfiguredFont parse_font(const char* name, ConfiguredFont fallback)
 {
+    if (name == nullptr) {
+        return fallback;
+    }
+    PangoFontDescription* description = pango_font_description_from_string(name);
+    const char* family = pango_font_description_get_family(description);
+    if (family != nullptr && *family != '\0') {
+        fallback.family = family;
+    }
+    if ((pango_font_description_get_set_fields(description) & PANGO_FONT_MASK_WEIGHT) != 0) {
+        fallback.weight = pango_font_description_get_weight(description);
+    }
+    pango_font_description_free(description);
+    return fallback;
+}
+
+ConfiguredFont read_monospace_font()
+{
+    const ConfiguredFont fallback{"monospace"};
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (source == nullptr) {
-        return "monospace";
+        return fallback;
     }
     GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
     if (schema == nullptr) {
-        return "monospace";
+        return fallback;
     }
-    std::string family = "monospace";
+    ConfiguredFont font = fallback;
     if (g_settings_schema_has_key(schema, "monospace-font-name")) {
         GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
         gchar* name = g_settings_get_string(settings, "monospace-font-name");
-        PangoFontDescription* description = pango_font_description_from_string(name);
-        const char* parsed = pango_font_description_get_family(description);
-        if (parsed != nullptr && *parsed != '\0') {
-            family = parsed;
-        }
-        pango_font_description_free(description);
+        font = parse_font(name, fallback);
         g_free(name);
         g_object_unref(settings);
     }
     g_settings_schema_unref(schema);
-    return family;
+    return font;
+}
+
+const ConfiguredFont& monospace_font()
+{
+    static const ConfiguredFont font = read_monospace_font();
+    return font;
+}
+
+int read_interface_weight()
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) {
+        return PANGO_WEIGHT_NORMAL;
+    }
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-font-name", &name, nullptr);
+    const int weight = parse_font(name, {}).weight;
+    g_free(name);
+    return weight;
 }
 
 } // namespace
 
-const std::string& monospace_family()
+const std::string& monospace_family() { return monospace_font().family; }
+
+int monospace_weight() { return monospace_font().weight; }
+
+int interface_weight()
 {
-    static const std::string family = read_monospace_family();
-    return family;
+    static const int weight = read_interface_weight();
+    return weight;
 }
 
 } // namespace razavov::toolkit

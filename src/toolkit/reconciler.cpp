@@ -5,6 +5,7 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include "toolkit/fonts.hpp"
 #include "toolkit/popover_host.hpp"
+#include "toolkit/width_bin.hpp"
 
 namespace razavov::toolkit {
 
@@ -97,9 +99,11 @@ std::string font_rules(const Font& font)
     if (font.family == FontFamily::Monospace) {
         body += " font-family: \"" + monospace_family() + "\";";
     }
-    if (font.weight) {
-        body += " font-weight: " + std::to_string(*font.weight) + ";";
-    }
+    // The configured weight is written out too: a text keeps it wherever it
+    // stands, also in a button whose style is bold.
+    const int weight = font.weight ? *font.weight
+                                   : (font.family == FontFamily::Monospace ? monospace_weight() : interface_weight());
+    body += " font-weight: " + std::to_string(weight) + ";";
     if (font.size) {
         body += " font-size: " + number(*font.size) + "px;";
     }
@@ -113,7 +117,7 @@ std::string font_rules(const Font& font)
     case LineHeight::Kind::Default:
         break;
     }
-    return body.empty() ? std::string() : "& {" + body + " }";
+    return "& {" + body + " }";
 }
 
 std::string container_rules(const ContainerStyle& style)
@@ -198,7 +202,9 @@ bool same_icon(const Icon& a, const Icon& b)
 } // namespace
 
 // Tries the name, then the fallbacks, then a generic program icon, so that a
-// missing icon never shows as a broken image.
+// missing icon never shows as a broken image. A symbolic icon ends on the
+// symbolic form of that icon: a full-colour picture inside a button or a
+// line of text looks broken too.
 void show_icon(GtkWidget* image, const Icon& icon)
 {
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(image));
@@ -208,7 +214,7 @@ void show_icon(GtkWidget* image, const Icon& icon)
     }
     candidates.push_back(icon.name);
     candidates.insert(candidates.end(), icon.fallbacks.begin(), icon.fallbacks.end());
-    const char* chosen = "application-x-executable";
+    const char* chosen = icon.symbolic ? "application-x-executable-symbolic" : "application-x-executable";
     for (const auto& name : candidates) {
         if (!name.empty() && gtk_icon_theme_has_icon(theme, name.c_str())) {
             chosen = name.c_str();
@@ -313,6 +319,13 @@ struct Synced {
     std::unique_ptr<Node> replaced; // the node that stood here before, its widget still in place
 };
 
+bool holds_focus(GtkWidget* widget)
+{
+    GtkRoot* root = gtk_widget_get_root(widget);
+    GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+    return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
 Synced sync(Reconciler& reconciler, std::unique_ptr<Node>& slot, AnyElement& element)
 {
     if (slot && slot->kind == element.node.index()) {
@@ -321,6 +334,11 @@ Synced sync(Reconciler& reconciler, std::unique_ptr<Node>& slot, AnyElement& ele
     auto fresh = make_node(reconciler, element.node.index());
     const Fill fill = fresh->patch(element);
     fresh->fresh = false;
+    // A control that takes the place of the focused one takes the focus,
+    // as a search field closing hands it back to the button that opened it.
+    if (slot && holds_focus(slot->widget)) {
+        reconciler.focus_after_patch(fresh->widget);
+    }
     return {fill, std::exchange(slot, std::move(fresh))};
 }
 
@@ -497,6 +515,16 @@ public:
         if (button.padding || !fresh) {
             set_padding(widget, button.padding.value_or(Padding{}), button.padding.has_value());
         }
+        // A padding of its own replaces the theme's least size too: the
+        // button is its icon and that padding.
+        if (fresh || button.padding.has_value() != padded_) {
+            padded_ = button.padding.has_value();
+            if (padded_) {
+                gtk_widget_add_css_class(widget, "razavov-padded");
+            } else {
+                gtk_widget_remove_css_class(widget, "razavov-padded");
+            }
+        }
         set_press(button.on_press);
         return {};
     }
@@ -505,6 +533,7 @@ private:
     GtkWidget* image_;
     Icon icon_;
     bool highlighted_ = false;
+    bool padded_ = false;
 };
 
 class TextButtonNode final : public PressNode {
@@ -526,12 +555,13 @@ public:
             gtk_label_set_text(GTK_LABEL(label_), button.label.c_str());
             label_text_ = std::move(button.label);
         }
-        if (fresh || button.trailing_icon != trailing_icon_) {
+        if (fresh || button.trailing_icon != trailing_icon_ || button.trailing_fallbacks != trailing_fallbacks_) {
             gtk_widget_set_visible(image_, button.trailing_icon.has_value());
             if (button.trailing_icon) {
-                show_icon(image_, Icon::named(*button.trailing_icon, 16));
+                show_icon(image_, Icon::named(*button.trailing_icon, 16, button.trailing_fallbacks));
             }
             trailing_icon_ = std::move(button.trailing_icon);
+            trailing_fallbacks_ = std::move(button.trailing_fallbacks);
         }
         set_button_class(widget, style_, button.style);
         set_press(button.on_press);
@@ -543,6 +573,7 @@ private:
     GtkWidget* image_;
     std::string label_text_;
     std::optional<std::string> trailing_icon_;
+    std::vector<std::string> trailing_fallbacks_;
     std::optional<ButtonClass> style_;
 };
 
@@ -573,37 +604,58 @@ private:
 // A text entry with a search icon in front and, where the program asks for
 // one, a clear icon at the end. Its text is set only when it differs from
 // what the field holds and the field has no edit the program has not seen
-// yet, so typing keeps focus, cursor and selection.
+// yet, so typing keeps focus, cursor and selection. Escape sends what the
+// clear icon sends, since the icon cannot take the keyboard focus. A width
+// is the width the field asks for, not its minimum: where the window is
+// narrower the field narrows too, rather than widen the window.
 class SearchNode final : public Node {
 public:
     explicit SearchNode(Reconciler& reconciler)
-        : Node(reconciler, kind_of<SearchInput<Action>>, gtk_entry_new()), unseen_edits_(std::make_shared<int>(0))
+        : Node(reconciler, kind_of<SearchInput<Action>>, width_bin_new()), entry_(gtk_entry_new()),
+          unseen_edits_(std::make_shared<int>(0))
     {
-        auto* entry = GTK_ENTRY(widget);
+        width_bin_set_keeps_minimum(widget, true);
+        width_bin_set_child(widget, entry_);
+        auto* entry = GTK_ENTRY(entry_);
         gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_PRIMARY, "system-search-symbolic");
         gtk_entry_set_icon_activatable(entry, GTK_ENTRY_ICON_PRIMARY, FALSE);
-        g_signal_connect(widget, "changed", G_CALLBACK(+[](GtkEditable* editable, gpointer self) {
+        g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable* editable, gpointer self) {
                              static_cast<SearchNode*>(self)->changed(editable);
                          }),
                          this);
-        g_signal_connect(widget, "icon-press", G_CALLBACK(+[](GtkEntry*, GtkEntryIconPosition position, gpointer self) {
-                             auto* node = static_cast<SearchNode*>(self);
-                             if (position == GTK_ENTRY_ICON_SECONDARY && node->delivering() && node->on_clear_) {
-                                 node->reconciler.deliver(*node->on_clear_);
+        g_signal_connect(entry_, "icon-press", G_CALLBACK(+[](GtkEntry*, GtkEntryIconPosition position, gpointer self) {
+                             if (position == GTK_ENTRY_ICON_SECONDARY) {
+                                 static_cast<SearchNode*>(self)->clear();
                              }
                          }),
                          this);
-        g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
+        g_signal_connect(entry_, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
                              auto* node = static_cast<SearchNode*>(self);
                              if (node->delivering() && node->on_submit_) {
                                  node->reconciler.deliver(*node->on_submit_);
                              }
                          }),
                          this);
+        keys_ = gtk_event_controller_key_new();
+        g_signal_connect(keys_, "key-pressed",
+                         G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType modifiers,
+                                        gpointer self) -> gboolean {
+                             auto* node = static_cast<SearchNode*>(self);
+                             const auto held = modifiers & gtk_accelerator_get_default_mod_mask();
+                             if (key != GDK_KEY_Escape || held != 0 || !node->on_clear_) {
+                                 return FALSE;
+                             }
+                             node->clear();
+                             return TRUE;
+                         }),
+                         this);
+        gtk_widget_add_controller(entry_, keys_);
     }
 
     ~SearchNode() override
     {
+        g_signal_handlers_disconnect_by_data(keys_, this);
+        g_signal_handlers_disconnect_by_data(entry_, this);
         if (id_) {
             reconciler.unregister_id(*id_, this);
         }
@@ -612,22 +664,17 @@ public:
     Fill patch(AnyElement& element) override
     {
         auto& input = element.as<SearchInput<Action>>();
-        auto* entry = GTK_ENTRY(widget);
-        if (*unseen_edits_ == 0 && input.value != gtk_editable_get_text(GTK_EDITABLE(widget))) {
-            gtk_editable_set_text(GTK_EDITABLE(widget), input.value.c_str());
+        auto* entry = GTK_ENTRY(entry_);
+        if (*unseen_edits_ == 0 && input.value != gtk_editable_get_text(GTK_EDITABLE(entry_))) {
+            gtk_editable_set_text(GTK_EDITABLE(entry_), input.value.c_str());
         }
         if (fresh || input.placeholder != placeholder_) {
             gtk_entry_set_placeholder_text(entry, input.placeholder.empty() ? nullptr : input.placeholder.c_str());
             placeholder_ = std::move(input.placeholder);
         }
         if (fresh || input.width != width_) {
-            if (input.width) {
-                gtk_editable_set_width_chars(GTK_EDITABLE(widget), 1);
-                gtk_widget_set_size_request(widget, pixels(*input.width), -1);
-            } else {
-                gtk_editable_set_width_chars(GTK_EDITABLE(widget), -1);
-                gtk_widget_set_size_request(widget, -1, -1);
-            }
+            gtk_editable_set_width_chars(GTK_EDITABLE(entry_), input.width ? 1 : -1);
+            width_bin_set_natural_width(widget, input.width ? pixels(*input.width) : -1);
             width_ = input.width;
         }
         const bool clearable = input.on_clear.has_value();
@@ -640,7 +687,7 @@ public:
                 reconciler.unregister_id(*id_, this);
             }
             if (input.id) {
-                reconciler.register_id(*input.id, widget, this);
+                reconciler.register_id(*input.id, entry_, this);
             }
             id_ = input.id;
         }
@@ -664,6 +711,15 @@ private:
         });
     }
 
+    void clear()
+    {
+        if (delivering() && on_clear_) {
+            reconciler.deliver(*on_clear_);
+        }
+    }
+
+    GtkWidget* entry_; // owned by the bin
+    GtkEventController* keys_ = nullptr; // owned by the entry
     std::shared_ptr<int> unseen_edits_; // edits sent but not yet handled by the program
     std::string placeholder_;
     std::optional<float> width_;
@@ -775,27 +831,28 @@ private:
 
 // Vertical scrolling with the bar beside the content. The scrolled window
 // and its viewport stay across rebuilds, and with them the scroll position.
+// The content sits in a width bin: what is wider than the view is clipped,
+// never scrolled sideways, and the content's width never sets the window's.
 class ScrollNode final : public Node {
 public:
     explicit ScrollNode(Reconciler& reconciler)
-        : Node(reconciler, kind_of<Scrollable<Action>>, gtk_scrolled_window_new()), viewport_(gtk_viewport_new(nullptr, nullptr))
+        : Node(reconciler, kind_of<Scrollable<Action>>, gtk_scrolled_window_new()),
+          viewport_(gtk_viewport_new(nullptr, nullptr)), clip_(width_bin_new())
     {
         auto* scrolled = GTK_SCROLLED_WINDOW(widget);
         gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+        gtk_viewport_set_child(GTK_VIEWPORT(viewport_), clip_);
         gtk_scrolled_window_set_child(scrolled, viewport_);
     }
 
     Fill patch(AnyElement& element) override
     {
         auto& scroll = element.as<Scrollable<Action>>();
-        const std::array<float, 3> bar{scroll.scrollbar_width, scroll.scrollbar_margin, scroll.scroller_width};
+        const std::array<float, 4> bar{scroll.scrollbar_width, scroll.scrollbar_margin, scroll.scroller_width,
+                                       scroll.spacing};
         if (fresh || bar != bar_) {
-            swap_class(widget, bar_class_,
-                       reconciler.styles().class_for(
-                           "& > scrollbar.vertical { min-width: " + number(bar[0]) + "px; margin: 0 " +
-                           number(bar[1]) + "px; } & > scrollbar.vertical slider { min-width: " + number(bar[2]) +
-                           "px; }"));
+            swap_class(widget, bar_class_, reconciler.styles().class_for(scrollbar_rules(bar)));
             bar_ = bar;
         }
         set_size(widget, scroll.width, scroll.height);
@@ -805,25 +862,36 @@ public:
             height_kind_ = scroll.height.kind;
         }
         auto [fill, replaced] = sync(reconciler, content_, *scroll.content);
-        if (replaced || gtk_viewport_get_child(GTK_VIEWPORT(viewport_)) != content_->widget) {
-            gtk_viewport_set_child(GTK_VIEWPORT(viewport_), content_->widget);
-        }
-        const int gap = pixels(scroll.spacing);
-        if (replaced || fresh || gap != gap_) {
-            gtk_widget_set_margin_end(content_->widget, gap);
-            gap_ = gap;
+        if (replaced || width_bin_get_child(clip_) != content_->widget) {
+            width_bin_set_child(clip_, content_->widget);
         }
         content_->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_START});
         return {fills(scroll.width, false), fills(scroll.height, false)};
     }
 
 private:
+    // The bar's width, its margin, the slider's width and the gap to the
+    // content. The gap is the bar's own margin, so that it takes room only
+    // while the bar shows; the theme's trough padding and border are
+    // dropped, so the bar shows as wide as asked.
+    static std::string scrollbar_rules(const std::array<float, 4>& bar)
+    {
+        const auto [width, margin, slider, gap] = bar;
+        const std::string inset = number(std::max(0.0F, (width - slider) / 2));
+        return "& > scrollbar.vertical { min-width: " + number(width) + "px; margin: 0 " + number(margin) +
+               "px 0 " + number(margin + gap) +
+               "px; padding: 0; border: none; box-shadow: none; background: none; }"
+               " & > scrollbar.vertical > range > trough { margin: 0; }"
+               " & > scrollbar.vertical > range > trough > slider { min-width: " +
+               number(slider) + "px; margin: 0 " + inset + "px; border: none; }";
+    }
+
     GtkWidget* viewport_;
+    GtkWidget* clip_;
     std::unique_ptr<Node> content_;
-    std::array<float, 3> bar_{};
+    std::array<float, 4> bar_{};
     const std::string* bar_class_ = nullptr;
     Length::Kind height_kind_ = Length::Kind::Fill;
-    int gap_ = 0;
 };
 
 // The anchor in place, the popup in a popover attached to it. The popover
@@ -942,6 +1010,7 @@ std::unique_ptr<Node> make_node(Reconciler& reconciler, std::size_t kind)
 // Rules that do not depend on any element: the toolkit's own classes.
 constexpr const char* fixed_rules = R"css(
 button.razavov-highlighted { color: @accent_color; }
+button.razavov-padded { min-width: 0; min-height: 0; }
 button.razavov-menu-item { color: @popover_fg_color; background: none; min-height: 0; min-width: 0; }
 button.razavov-menu-item:hover { background-color: alpha(currentColor, 0.07); }
 button.razavov-menu-item:active { background-color: alpha(currentColor, 0.16); }
@@ -950,7 +1019,9 @@ popover.razavov-popover > contents { padding: 0; background: none; border: none;
 .razavov-dialog { background-color: @dialog_bg_color; color: @dialog_fg_color; border-radius: 12px;
                   padding: 24px; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.3); }
 .razavov-dialog-title { font-weight: 700; font-size: 20px; }
-.razavov-drawer { background-color: @view_bg_color; padding: 12px 16px; }
+.razavov-drawer { background-color: @window_bg_color; padding: 12px 16px; }
+.razavov-drawer-scroll { margin: 0 -8px; }
+.razavov-drawer-content { padding: 6px 8px 12px 8px; }
 .razavov-drawer-title { font-weight: 700; font-size: 16px; }
 )css";
 
@@ -1019,7 +1090,7 @@ Reconciler::Reconciler(std::function<void(Action)> deliver)
     styles_->flush();
 }
 
-Reconciler::~Reconciler() = default;
+Reconciler::~Reconciler() { g_clear_object(&focus_after_); }
 
 GtkWidget* Reconciler::find(WidgetId id) const
 {
@@ -1028,6 +1099,29 @@ GtkWidget* Reconciler::find(WidgetId id) const
 }
 
 void Reconciler::flush_styles() { styles_->flush(); }
+
+void Reconciler::focus_after_patch(GtkWidget* widget)
+{
+    g_object_ref(widget);
+    g_clear_object(&focus_after_);
+    focus_after_ = widget;
+}
+
+void Reconciler::give_pending_focus()
+{
+    GtkWidget* widget = std::exchange(focus_after_, nullptr);
+    if (widget == nullptr) {
+        return;
+    }
+    if (gtk_widget_get_root(widget) != nullptr && gtk_widget_is_visible(widget)) {
+        if (GTK_IS_ENTRY(widget)) {
+            gtk_entry_grab_focus_without_selecting(GTK_ENTRY(widget));
+        } else if (!gtk_widget_grab_focus(widget)) {
+            gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+        }
+    }
+    g_object_unref(widget);
+}
 
 void Reconciler::register_id(WidgetId id, GtkWidget* widget, const Node* owner)
 {
@@ -1060,6 +1154,8 @@ void Slot::update(AnyElement& element)
         adw_bin_set_child(ADW_BIN(host_), node_->widget);
     }
     node_->place(fill, {});
+    replaced.reset();
+    reconciler_.give_pending_focus();
 }
 
 void Slot::clear()

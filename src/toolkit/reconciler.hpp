@@ -58,6 +58,11 @@ public:
     };
     bool patching() const { return patching_; }
 
+    // Keyboard focus for `widget` once the tree is patched: it took the
+    // place of the widget that had it.
+    void focus_after_patch(GtkWidget* widget);
+    void give_pending_focus();
+
     StyleSheet& styles() { return *styles_; }
     void deliver(Action action) const { deliver_(std::move(action)); }
     void register_id(WidgetId id, GtkWidget* widget, const Node* owner);
@@ -72,6 +77,7 @@ private:
     std::function<void(Action)> deliver_;
     std::unique_ptr<StyleSheet> styles_;
     std::unordered_map<std::uint64_t, Registered> ids_;
+    GtkWidget* focus_after_ = nullptr;
     bool patching_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "toolkit/reconciler.hpp"
+#include "toolkit/width_bin.hpp"
 
 namespace razavov::toolkit {
 
@@ -132,18 +133,31 @@ struct Shell::Impl {
 
         base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         header_bar = adw_header_bar_new();
+        // A title that gives way, so the header's actions keep their room.
+        header_title = gtk_label_new(nullptr);
+        gtk_label_set_single_line_mode(GTK_LABEL(header_title), TRUE);
+        gtk_label_set_ellipsize(GTK_LABEL(header_title), PANGO_ELLIPSIZE_END);
+        gtk_widget_add_css_class(header_title, "title");
+        adw_header_bar_set_title_widget(ADW_HEADER_BAR(header_bar), header_title);
         adw_header_bar_pack_end(ADW_HEADER_BAR(header_bar), header_slot.host());
         gtk_widget_set_visible(header_bar, settings.client_decorations);
         gtk_box_append(GTK_BOX(base), header_bar);
 
+        // Neither the page nor the drawer sets the window's minimum: the
+        // window keeps the size the user gave it and each clips what does
+        // not fit. The page asks for no width of its own, so the drawer
+        // keeps its width first and the page has the rest.
         GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
         gtk_widget_set_vexpand(content, TRUE);
-        gtk_widget_set_hexpand(page_slot.host(), TRUE);
-        gtk_widget_set_vexpand(page_slot.host(), TRUE);
-        gtk_box_append(GTK_BOX(content), page_slot.host());
+        GtkWidget* page = width_bin_new();
+        width_bin_set_natural_width(page, 0);
+        width_bin_set_child(page, page_slot.host());
+        gtk_widget_set_hexpand(page, TRUE);
+        gtk_widget_set_vexpand(page, TRUE);
+        gtk_box_append(GTK_BOX(content), page);
         build_drawer();
         gtk_box_append(GTK_BOX(content), drawer_separator);
-        gtk_box_append(GTK_BOX(content), drawer);
+        gtk_box_append(GTK_BOX(content), drawer_bin);
         gtk_box_append(GTK_BOX(base), content);
 
         GtkWidget* overlay = gtk_overlay_new();
@@ -194,7 +208,9 @@ struct Shell::Impl {
         drawer_separator = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
         drawer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
         gtk_widget_add_css_class(drawer, "razavov-drawer");
-        gtk_widget_set_size_request(drawer, 360, -1);
+        drawer_bin = width_bin_new();
+        width_bin_set_natural_width(drawer_bin, drawer_width);
+        width_bin_set_child(drawer_bin, drawer);
         GtkWidget* title_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         drawer_title = gtk_label_new(nullptr);
         gtk_label_set_xalign(GTK_LABEL(drawer_title), 0.0F);
@@ -218,10 +234,14 @@ struct Shell::Impl {
         GtkWidget* scrolled = gtk_scrolled_window_new();
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_widget_set_vexpand(scrolled, TRUE);
+        gtk_widget_add_css_class(scrolled, "razavov-drawer-scroll");
+        // Room around the list, so that its edges and shadow are not cut
+        // off where the scrolled area ends.
+        gtk_widget_add_css_class(drawer_content_slot.host(), "razavov-drawer-content");
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), drawer_content_slot.host());
         gtk_box_append(GTK_BOX(drawer), scrolled);
         gtk_widget_set_visible(drawer_separator, FALSE);
-        gtk_widget_set_visible(drawer, FALSE);
+        gtk_widget_set_visible(drawer_bin, FALSE);
     }
 
     void build_dialog()
@@ -260,7 +280,7 @@ struct Shell::Impl {
     void render_drawer(std::optional<AnyDrawer>& view)
     {
         const bool shown = view.has_value();
-        gtk_widget_set_visible(drawer, shown);
+        gtk_widget_set_visible(drawer_bin, shown);
         gtk_widget_set_visible(drawer_separator, shown);
         if (!view) {
             // The drawer's widgets stay while it is hidden, ready to show again.
@@ -333,7 +353,10 @@ struct Shell::Impl {
     GtkWidget* base = nullptr;
     GtkWidget* header_bar = nullptr;
     Slot page_slot, header_slot, drawer_header_slot, drawer_content_slot, secondary_slot, primary_slot;
+    static constexpr int drawer_width = 360;
+    GtkWidget* header_title = nullptr;
     GtkWidget* drawer = nullptr;
+    GtkWidget* drawer_bin = nullptr; // the drawer's width, narrowed where the window is narrower
     GtkWidget* drawer_separator = nullptr;
     GtkWidget* drawer_title = nullptr;
     GtkWidget* drawer_close = nullptr;
@@ -372,6 +395,7 @@ void Shell::render(View& view)
     impl.render_dialog(view.dialog);
     if (view.title != impl.title) {
         gtk_window_set_title(GTK_WINDOW(impl.window), view.title.c_str());
+        gtk_label_set_text(GTK_LABEL(impl.header_title), view.title.c_str());
         impl.title = view.title;
     }
     impl.reconciler.flush_styles();
@@ -406,7 +430,7 @@ void Shell::on_theme_changed(std::function<void()> callback) { impl_->theme_chan
 GtkWidget* Shell::header_bar() const { return impl_->header_bar; }
 GtkWidget* Shell::header_end() const { return impl_->header_slot.host(); }
 GtkWidget* Shell::page() const { return impl_->page_slot.host(); }
-GtkWidget* Shell::drawer() const { return impl_->drawer; }
+GtkWidget* Shell::drawer() const { return impl_->drawer_bin; }
 GtkWidget* Shell::dialog_layer() const { return impl_->dialog_layer; }
 GtkWidget* Shell::dialog() const { return impl_->dialog_card; }
 GtkWidget* Shell::base() const { return impl_->base; }

@@ -4,6 +4,9 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
+#include <cstring>
+#include <vector>
+
 namespace razavov::toolkit::testing {
 
 namespace {
@@ -179,6 +182,29 @@ void press_clear_icon(GtkWidget* entry)
     g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
 }
 
+bool press_key(GtkWidget* target, unsigned key)
+{
+    for (GtkWidget* widget = target; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+        GListModel* controllers = gtk_widget_observe_controllers(widget);
+        const guint count = g_list_model_get_n_items(controllers);
+        for (guint i = 0; i < count; ++i) {
+            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+            gboolean taken = FALSE;
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller) &&
+                gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_BUBBLE) {
+                g_signal_emit_by_name(controller, "key-pressed", key, 0U, static_cast<GdkModifierType>(0), &taken);
+            }
+            g_object_unref(controller);
+            if (taken) {
+                g_object_unref(controllers);
+                return true;
+            }
+        }
+        g_object_unref(controllers);
+    }
+    return false;
+}
+
 int cursor_position(GtkWidget* entry) { return gtk_editable_get_position(GTK_EDITABLE(entry)); }
 
 std::string entry_text(GtkWidget* entry) { return gtk_editable_get_text(GTK_EDITABLE(entry)); }
@@ -193,7 +219,10 @@ bool has_focus_within(GtkWidget* widget)
     return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
-bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file)
+namespace {
+
+// `widget` as it is drawn now, or null.
+GdkTexture* render(GtkWidget* widget)
 {
     // A widget waiting for its allocation draws nothing; give it frames
     // until it has one.
@@ -217,17 +246,48 @@ bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file)
         if (node != nullptr) {
             gsk_render_node_unref(node);
         }
-        return false;
+        return nullptr;
     }
     const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
                                                       static_cast<float>(gtk_widget_get_height(widget)));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
     gsk_render_node_unref(node);
+    return texture;
+}
+
+} // namespace
+
+bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file)
+{
+    GdkTexture* texture = render(widget);
     const bool saved = texture != nullptr && gdk_texture_save_to_png(texture, file.c_str());
     if (texture != nullptr) {
         g_object_unref(texture);
     }
     return saved;
+}
+
+std::uint32_t pixel_at(GtkWidget* widget, double x, double y)
+{
+    GdkTexture* texture = render(widget);
+    if (texture == nullptr) {
+        return 0;
+    }
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
+    const int column = static_cast<int>(x);
+    const int row = static_cast<int>(y);
+    std::uint32_t pixel = 0;
+    if (column >= 0 && row >= 0 && column < width && row < height) {
+        std::vector<guchar> data(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        gdk_texture_download(texture, data.data(), static_cast<gsize>(width) * 4);
+        // Cairo's ARGB32: one native-endian 32-bit word per pixel.
+        std::memcpy(&pixel, data.data() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(column)) * 4,
+                    sizeof pixel);
+    }
+    g_object_unref(texture);
+    return pixel;
 }
 
 } // namespace razavov::toolkit::testing

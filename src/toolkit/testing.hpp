@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,6 +52,10 @@ void type(GtkWidget* entry, std::string_view text);
 void backspace(GtkWidget* entry, int count = 1);
 // Presses the clear (secondary) icon of an entry.
 void press_clear_icon(GtkWidget* entry);
+// Offers a key press to the key handlers of `target` and then of each of its
+// ancestors, until one takes it, as GTK passes a key up from the focus.
+// Returns whether one took it.
+bool press_key(GtkWidget* target, unsigned key);
 int cursor_position(GtkWidget* entry);
 std::string entry_text(GtkWidget* entry);
 
@@ -59,5 +64,8 @@ bool has_focus_within(GtkWidget* widget);
 
 // Renders `widget` as it is drawn now into a PNG file; false on failure.
 bool save_screenshot(GtkWidget* widget, const std::filesystem::path& file);
+// The colour `widget` is drawn with at (x, y) of its own, as 0xAARRGGBB
+// (0 where it cannot be drawn).
+std::uint32_t pixel_at(GtkWidget* widget, double x, double y);
 
 } // namespace razavov::toolkit::testing

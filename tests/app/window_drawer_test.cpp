@@ -100,5 +100,52 @@ TEST_F(Drawer, AddLinksTheApplicationClosesTheDrawerAndListsTheEntry)
     EXPECT_EQ(state().target_location, std::nullopt);
 }
 
+// Escape in the drawer's field sends what its clear icon sends, the empty
+// text; the drawer stays open.
+TEST_F(Drawer, EscapeInItsFieldClearsTheSearch)
+{
+    open();
+    open_drawer();
+    GtkWidget* field = ui::find_entry(drawer());
+    ASSERT_NE(field, nullptr);
+    gtk_widget_grab_focus(field);
+    ui::type(field, "clo");
+    settle();
+    ASSERT_EQ(row_texts(drawer_list()), (Strings{"Clock"}));
+
+    EXPECT_TRUE(ui::press_key(field, GDK_KEY_Escape));
+    settle();
+    EXPECT_EQ(drawer_searches(), (Strings{"clo", ""}));
+    EXPECT_EQ(ui::entry_text(field), "");
+    EXPECT_EQ(row_texts(drawer_list()), (Strings{"Campfire", "Clock", "Fire Alarm", "Text Editor"}));
+    EXPECT_TRUE(gtk_widget_get_visible(drawer()));
+    EXPECT_TRUE(ui::has_focus_within(field));
+}
+
+// The drawer's list stands out from the drawer as the page's lists do from
+// the page, with room above it so that its top edge is not cut off.
+TEST_F(Drawer, ItsListStandsOutFromTheDrawerAndIsWhole)
+{
+    open();
+    open_drawer();
+    GtkWidget* list = drawer_list();
+    ASSERT_NE(list, nullptr);
+    const auto scrollers = ui::find_all(drawer(), [](GtkWidget* widget) { return GTK_IS_SCROLLED_WINDOW(widget); });
+    ASSERT_EQ(scrollers.size(), 1U);
+    const graphene_rect_t in_scroller = bounds_in(list, scrollers.front());
+    EXPECT_GE(in_scroller.origin.y, 4.0F);
+    EXPECT_GE(in_scroller.origin.x, 4.0F);
+
+    in_light_and_dark([&](const char* scheme) {
+        // The drawer's own colour beside the list differs from the list's.
+        const graphene_rect_t box = bounds_in(list, drawer());
+        const auto drawer_colour = ui::pixel_at(drawer(), 4, box.origin.y + 20);
+        const auto list_colour = ui::pixel_at(drawer(), box.origin.x + 4, box.origin.y + 20);
+        EXPECT_NE(drawer_colour, 0U);
+        EXPECT_NE(drawer_colour, list_colour);
+        screenshot((std::string("drawer-") + scheme + ".png").c_str());
+    });
+}
+
 } // namespace
 } // namespace razavov::test

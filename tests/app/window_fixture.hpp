@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,6 +235,22 @@ protected:
         graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, 0, 0);
         EXPECT_TRUE(gtk_widget_compute_bounds(widget, relative_to, &bounds));
         return bounds;
+    }
+
+    // Runs `look` with the window drawn light, then dark, then gives the
+    // desktop's style back.
+    void in_light_and_dark(const std::function<void(const char* scheme)>& look) const
+    {
+        AdwStyleManager* style = adw_style_manager_get_default();
+        for (const auto& [scheme, value] : {std::pair{"light", ADW_COLOR_SCHEME_FORCE_LIGHT},
+                                            std::pair{"dark", ADW_COLOR_SCHEME_FORCE_DARK}}) {
+            SCOPED_TRACE(scheme);
+            adw_style_manager_set_color_scheme(style, value);
+            settle();
+            look(scheme);
+        }
+        adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+        settle();
     }
 
     void screenshot(const char* name) const

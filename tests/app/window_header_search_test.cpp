@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "window_fixture.hpp"
 
@@ -110,6 +111,42 @@ TEST_F(HeaderSearch, ReopenedSearchStartsEmptyAndMatchesCommandsToo)
     settle();
     EXPECT_EQ(row_texts(user_list()), (Strings{"No applications found"}));
     EXPECT_EQ(row_texts(system_list()), (Strings{"Network"}));
+}
+
+// The clear icon takes no focus, so Escape in the field does what it does.
+// Either way the focus goes back to the search button that opened it.
+TEST_F(HeaderSearch, EscapeClosesItAndTheFocusReturnsToTheSearchButton)
+{
+    open();
+    struct Close {
+        const char* how;
+        std::function<void(GtkWidget*)> close;
+    };
+    const std::vector<Close> ways{
+        {"Escape", [](GtkWidget* field) { EXPECT_TRUE(ui::press_key(field, GDK_KEY_Escape)); }},
+        {"clear icon", [](GtkWidget* field) { ui::press_clear_icon(field); }},
+    };
+    for (std::size_t done = 0; done < ways.size(); ++done) {
+        SCOPED_TRACE(ways[done].how);
+        ui::press(ui::find_button(header(), "system-search-symbolic"));
+        settle();
+        GtkWidget* field = ui::find_entry(header());
+        ASSERT_NE(field, nullptr);
+        ui::type(field, "ter");
+        settle();
+        ASSERT_TRUE(ui::has_focus_within(field));
+
+        ways[done].close(field);
+        settle();
+        EXPECT_EQ(handled_of<CloseSearch>().size(), done + 1);
+        EXPECT_EQ(state().header_search, std::nullopt);
+        EXPECT_EQ(ui::find_entry(header()), nullptr);
+        GtkWidget* button = ui::find_button(header(), "system-search-symbolic");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(gtk_widget_has_focus(button)) << "not on the first row";
+        EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator", "Terminal"}));
+    }
+    EXPECT_EQ(searches(), (Strings{"ter", "ter"}));
 }
 
 } // namespace

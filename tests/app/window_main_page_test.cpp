@@ -2,6 +2,9 @@
 // both autostart lists read from disk, sorted by name, with their icons.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "toolkit/fonts.hpp"
 #include "window_fixture.hpp"
 
 namespace razavov::test {
@@ -73,6 +76,85 @@ TEST_F(MainWindow, ShowsBothListsSortedByNameWithTheirIcons)
 
     EXPECT_TRUE(RecordingProgram::handled.empty()) << "opening sends no message";
     screenshot("main-window.png");
+}
+
+// "Add Script" ends on an icon the theme has, drawn as a symbol like the
+// label beside it: the pop-out icon, or an arrow leaving its box.
+TEST_F(MainWindow, AddScriptShowsASymbolicIconTheThemeHas)
+{
+    open();
+    GtkWidget* button = ui::find_button(page(), "Add Script");
+    ASSERT_NE(button, nullptr);
+    const auto images = ui::find_all(button, [](GtkWidget* widget) { return GTK_IS_IMAGE(widget); });
+    ASSERT_EQ(images.size(), 1U);
+    const std::string shown = gtk_image_get_icon_name(GTK_IMAGE(images.front()));
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    EXPECT_EQ(shown, gtk_icon_theme_has_icon(theme, "window-pop-out-symbolic") ? "window-pop-out-symbolic"
+                                                                                : "send-to-symbolic");
+    EXPECT_TRUE(gtk_icon_theme_has_icon(theme, shown.c_str()));
+}
+
+// The row menu: its item in the configured weight of the interface font
+// (not the bold of the button style), in light and dark; reached and left
+// from the keyboard, with the focus back on the row's menu button.
+class RowMenu : public MainWindow {
+protected:
+    GtkWidget* shown_popover() const
+    {
+        for (GtkWidget* popover : ui::find_all(page(), [](GtkWidget* widget) { return GTK_IS_POPOVER(widget); })) {
+            if (gtk_widget_get_mapped(popover)) {
+                return popover;
+            }
+        }
+        return nullptr;
+    }
+    GtkWidget* menu_button(const char* row) const
+    {
+        return ui::find_button(row_named(user_list(), row), "view-more-symbolic");
+    }
+    void open_menu(const char* row)
+    {
+        ui::press(menu_button(row));
+        ASSERT_TRUE(ui::wait_until([&] { return shown_popover() != nullptr; }));
+        settle();
+    }
+};
+
+TEST_F(RowMenu, TheItemIsInTheConfiguredWeightInLightAndDark)
+{
+    open();
+    in_light_and_dark([&](const char* scheme) {
+        open_menu("Terminal");
+        GtkWidget* item = ui::find_label(shown_popover(), "View in files");
+        ASSERT_NE(item, nullptr);
+        const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(item));
+        EXPECT_EQ(pango_font_description_get_weight(font), toolkit::interface_weight());
+        EXPECT_LT(pango_font_description_get_weight(font), PANGO_WEIGHT_BOLD);
+        EXPECT_EQ(pango_font_description_get_size(font) / PANGO_SCALE, 14);
+        // A popover is a surface of its own, not part of the window's.
+        const auto file = std::filesystem::path(RAZAVOV_BINARY_DIR) / (std::string("row-menu-") + scheme + ".png");
+        EXPECT_TRUE(ui::save_screenshot(shown_popover(), file));
+        gtk_popover_popdown(GTK_POPOVER(shown_popover()));
+        settle();
+        ASSERT_EQ(state().open_popover, std::nullopt);
+    });
+}
+
+TEST_F(RowMenu, OpensWithTheFocusOnItsItemAndGivesItBackWhenClosed)
+{
+    open();
+    gtk_widget_grab_focus(menu_button("Calculator"));
+    open_menu("Calculator");
+    GtkWidget* item = ui::find_button(shown_popover(), "View in files");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(gtk_widget_has_focus(item));
+
+    // Closed by GTK, as Escape or a click outside closes it.
+    gtk_popover_popdown(GTK_POPOVER(shown_popover()));
+    settle();
+    EXPECT_EQ(handled_of<TogglePopover>().size(), 2U);
+    EXPECT_EQ(state().open_popover, std::nullopt);
+    EXPECT_TRUE(gtk_widget_has_focus(menu_button("Calculator")));
 }
 
 } // namespace

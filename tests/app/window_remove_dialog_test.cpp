@@ -139,6 +139,26 @@ TEST_F(RemoveDialog, ThePageBeneathTakesNeitherClicksNorTheKeyboard)
     EXPECT_TRUE(fs::exists(user_autostart() / "terminal.desktop"));
 }
 
+// Its two buttons are the only ways out: Escape, wherever the focus is in
+// the dialog, closes nothing and sends nothing.
+TEST_F(RemoveDialog, EscapeLeavesTheDialogOpen)
+{
+    open();
+    ask_to_remove("Terminal");
+    const std::size_t handled = RecordingProgram::handled.size();
+    for (const char* button : {"No", "Yes"}) {
+        SCOPED_TRACE(button);
+        gtk_widget_grab_focus(ui::find_button(dialog(), button));
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window()));
+        ASSERT_TRUE(within(focus, dialog()));
+        EXPECT_FALSE(ui::press_key(focus, GDK_KEY_Escape));
+        settle();
+        EXPECT_TRUE(gtk_widget_get_visible(dialog_layer()));
+        EXPECT_NE(state().pending_removal, std::nullopt);
+    }
+    EXPECT_EQ(RecordingProgram::handled.size(), handled);
+}
+
 TEST_F(RemoveDialog, ShowsOverAnOpenDrawerAndLeavesItOpen)
 {
     open();

@@ -144,7 +144,7 @@ private:
     }
 
     // What a user sees of the widget and everything shown inside it.
-    void describe(GtkWidget* widget, int depth, std::ostringstream& out)
+    void describe(GtkWidget* widget, int depth, std::ostringstream& out, bool sizes = true)
     {
         out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << G_OBJECT_TYPE_NAME(widget);
         // A popover's content is described whether or not it is open. A
@@ -167,7 +167,9 @@ private:
         out << " sensitive=" << gtk_widget_get_sensitive(widget) << " expand=" << gtk_widget_get_hexpand(widget)
             << gtk_widget_get_vexpand(widget) << " align=" << align_name(gtk_widget_get_halign(widget)) << ","
             << align_name(gtk_widget_get_valign(widget)) << " request=" << request_width << "x" << request_height
-            << " size=" << gtk_widget_get_width(widget) << "x" << gtk_widget_get_height(widget)
+            << " size=" << (sizes ? std::to_string(gtk_widget_get_width(widget)) + "x" +
+                                        std::to_string(gtk_widget_get_height(widget))
+                                  : "-")
             << " margin-end=" << gtk_widget_get_margin_end(widget) << " css-padding=" << sides(padding)
             << " css-border=" << sides(border) << " css-margin=" << sides(margin) << " color=" << color_text
             << " classes=" << classes_of(widget);
@@ -197,9 +199,16 @@ private:
             }
         }
         out << "\n";
+        // Inside a scrollbar GTK does not restyle the trough and slider of a
+        // kept widget when only their rules change, and they keep their old
+        // widths: what they show, and the sizes beside them, are left out.
+        // The bar's rules still show as the scrollable's class.
+        if (GTK_IS_SCROLLBAR(widget)) {
+            return;
+        }
         for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
              child = gtk_widget_get_next_sibling(child)) {
-            describe(child, depth + 1, out);
+            describe(child, depth + 1, out, sizes && !GTK_IS_SCROLLED_WINDOW(widget));
         }
     }
 
@@ -308,13 +317,16 @@ std::vector<KindCase> kind_cases()
     const Icon by_fallback{"razavov-no-such-icon", {"edit-delete-symbolic"}, 16, false};
     const IB icon_button{Icon::named("edit-delete-symbolic", 16), false, {}, "press"};
     const TB text_button{"Label", "pan-down-symbolic", ButtonClass::Standard, "press"};
+    // The trailing icon is not in the theme: the button shows its fallback.
+    const TB by_trailing_fallback{"Label", "razavov-no-such-icon", ButtonClass::Standard, "press",
+                                  {"edit-delete-symbolic"}};
     const B button{Text{"inside"}, ButtonClass::Standard, Padding::all(4), {}, {}, "press"};
     const S search{"value", "hint", {}, first_id, [](std::string typed) { return "input:" + typed; }, "clear",
                    "submit"};
     const C container{Text{"inside"}, Padding::all(2), Length::fill(), Length::fill(), {}, {}, red_text};
     const L list{{Text{"one"}, Text{"two"}}, {}, {}};
-    // The scroller's width is not among its changes: when only the slider's
-    // rule changes, GTK keeps the kept slider's old style, whatever is set.
+    // The scroller's width is not among its changes: it shows only on the
+    // slider, which is not described.
     const Sc scroll{Column<Msg>{{Space{Length::fixed(10), Length::fixed(2000)}}}, 10, 0, 10, 0};
     const P popover{Text{"anchor"}, Text{"popup"}, "closed"};
     const Space space{Length::fixed(10), Length::fixed(10)};
@@ -368,6 +380,12 @@ std::vector<KindCase> kind_cases()
              with<TB>("menu item", text_button, [](TB& b) { b.style = ButtonClass::MenuItem; }),
              with<TB>("message", text_button, [](TB& b) { b.on_press = "other press"; }),
              with<TB>("no message", text_button, [](TB& b) { b.on_press.reset(); }),
+         }},
+        {"text button by its trailing fallbacks",
+         El(by_trailing_fallback),
+         {
+             with<TB>("trailing fallbacks", by_trailing_fallback,
+                      [](TB& b) { b.trailing_fallbacks = {"razavov-nor-this", "list-add-symbolic"}; }),
          }},
         {"button",
          El(button),

@@ -121,7 +121,7 @@ TEST_F(Reconciling, TheScrollPositionSurvivesRebuilds)
     EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(adjustment), 700.0);
 }
 
-TEST_F(Reconciling, IconsFallBackInOrderAndEndOnAProgramIcon)
+TEST_F(Reconciling, IconsFallBackInOrderAndEndOnAProgramIconOfTheirKind)
 {
     struct Case {
         Icon icon;
@@ -131,6 +131,9 @@ TEST_F(Reconciling, IconsFallBackInOrderAndEndOnAProgramIcon)
         {Icon::named("edit-delete-symbolic", 24, {"list-add-symbolic"}), "edit-delete-symbolic"},
         {Icon::named("razavov-no-such-icon", 32, {"razavov-nor-this", "list-add-symbolic"}), "list-add-symbolic"},
         {Icon::named("razavov-no-such-icon", 32, {"application-default"}), nullptr},
+        // A symbol ends on the symbolic program icon, never a coloured picture.
+        {Icon::named("razavov-no-such-icon-symbolic", 16, {"razavov-nor-this-symbolic"}),
+         "application-x-executable-symbolic"},
     };
     static std::vector<Icon> icons;
     icons.clear();
@@ -165,6 +168,8 @@ TEST_F(Reconciling, TextStylesSetFamilyWeightSizeAndLineHeight)
             Text{"plain"},
             Text{"name", Font{FontFamily::Interface, 700, 14.0F, LineHeight::absolute(40)}},
             Text{"command", Font{FontFamily::Monospace, {}, 10.0F, LineHeight::absolute(20)}},
+            // A button's style is bold; a text in the configured weight keeps it.
+            Button<Msg>{Text{"in a button", Font{FontFamily::Interface, {}, 14.0F, {}}}},
         }});
     };
     open();
@@ -181,6 +186,9 @@ TEST_F(Reconciling, TextStylesSetFamilyWeightSizeAndLineHeight)
     const PangoFontDescription* command = font_of("command");
     EXPECT_EQ(std::string(pango_font_description_get_family(command)), monospace_family());
     EXPECT_EQ(pango_font_description_get_size(command) / PANGO_SCALE, 10);
+    EXPECT_EQ(pango_font_description_get_weight(command), monospace_weight());
+    EXPECT_EQ(pango_font_description_get_weight(font_of("in a button")), interface_weight());
+    EXPECT_EQ(pango_font_description_get_weight(font_of("plain")), interface_weight());
 
     // One line of the name takes its line height.
     EXPECT_EQ(gtk_widget_get_height(testing::find_label(page(), "name")), 40);

@@ -131,8 +131,10 @@ El list_box(const std::vector<EntryRecord>& entries, bool user, const std::optio
 El button_bar(const PageSpacing& spacing)
 {
     Children buttons;
+    // Where the icon theme lacks the pop-out icon, an arrow leaving its box
+    // says the same: the script is chosen in another window.
     buttons.push_back(TextButton<Message>{translate("add-script"), "window-pop-out-symbolic", ButtonClass::Standard,
-                                          AddScript{AutostartLocation::User}});
+                                          AddScript{AutostartLocation::User}, {"send-to-symbolic"}});
     buttons.push_back(TextButton<Message>{translate("add-application"), "list-add-symbolic", ButtonClass::Accent,
                                           OpenAddApplication{AutostartLocation::User}});
     return Container<Message>{
