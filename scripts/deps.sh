@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtkmm-4.0-dev libadwaita-1-dev libglib2.0-dev libicu-dev
+  libgtk-4-dev libadwaita-1-dev libglib2.0-dev libicu-dev
   adwaita-icon-theme fonts-dejavu-core
 )
 test_packages=(

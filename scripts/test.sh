@@ -5,7 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+# JOBS lowers the parallelism on a machine others share.
+jobs=${JOBS:-$(nproc)}
+
+fail() {
+  echo "test.sh: $*" >&2
+  exit 1
+}
 
 bash scripts/deps.sh --test
 
@@ -21,59 +27,67 @@ done
 
 # A display and a session bus of our own, so no test meets the developer's
 # or CI's desktop. Tests that need a bus with their own peers start one more.
+scratch=$(mktemp -d)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts
+# clients.
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
+display=""
+read -r -t 30 display <"$scratch/display" || true
+if [ -z "$display" ]; then
+  cat "$scratch/xvfb.log" >&2
+  fail "Xvfb did not start within 30 seconds"
+fi
 export DISPLAY=":$display"
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
-  sleep 0.1
-done
 unset WAYLAND_DISPLAY
 export GDK_BACKEND=x11
 
-bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+# The bus can start no service of the machine: no test meets a real portal
+# or file manager.
+bus_info=$(dbus-daemon --config-file="$root/tests/support/bus.conf" --address="unix:dir=$scratch" \
+  --fork --print-address=1 --print-pid=1) || fail "dbus-daemon did not start"
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
-DBUS_SESSION_BUS_PID=$(sed -n 2p <<<"$bus_info")
+bus_pid=$(sed -n 2p <<<"$bus_info")
 export DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 
 echo "== build and test"
-# A window test that loses a race with a loaded machine gets one more try;
-# a real fault fails both.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_BUILD_TESTS=ON -DRAZAVOV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-if command -v clang++ >/dev/null; then
-  echo "== fuzz"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j "$jobs"
-  for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
-    corpus=$(mktemp -d)
-    cp -r "$root/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
-    echo "-- $name, 60 s"
-    "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log" \
-      || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
-    tail -n 3 "build-fuzz/$name.log"
-    rm -rf "$corpus"
-  done
-fi
+echo "== fuzz"
+command -v clang++ >/dev/null || fail "clang++ is missing; scripts/deps.sh --test installs it"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_TESTS=ON \
+  -DRAZAVOV_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+targets=(build-fuzz/fuzz/fuzz_*)
+[ -x "${targets[0]}" ] || fail "no fuzz target was built"
+for target in "${targets[@]}"; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  seeds="$root/fuzz/corpus/${name#fuzz_}"
+  [ -n "$(ls -A "$seeds" 2>/dev/null)" ] || fail "$name has no seed corpus in fuzz/corpus/${name#fuzz_}"
+  corpus=$(mktemp -d)
+  cp -r "$seeds/." "$corpus/"
+  echo "-- $name, 60 s"
+  "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log" \
+    || { tail -n 60 "build-fuzz/$name.log"; fail "$name found a fault"; }
+  tail -n 3 "build-fuzz/$name.log"
+  rm -rf "$corpus"
+done
 echo "== all tests passed"

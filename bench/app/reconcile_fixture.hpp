@@ -29,9 +29,9 @@
 namespace razavov::bench {
 
 inline constexpr std::array<const char*, 24> base_names{
-    "Evolution Alarm Notify", "GNOME Settings Daemon",  "Tracker File System Miner", "Print Queue Applet",
+    "Evolution Alarm Notify", "Settings Daemon",        "Tracker File System Miner", "Print Queue Applet",
     "Network Manager Applet", "Bluetooth Manager",      "Nextcloud Desktop",         "Syncthing Tray",
-    "Redshift Colour Temperature", "Flameshot",         "KDE Connect Indicator",     "Solaar",
+    "Redshift Colour Temperature", "Flameshot",         "Phone Connect Indicator",   "Solaar",
     "Orca Screen Reader",     "Caffeine",               "Variety Wallpaper Changer", "PulseAudio Sound System",
     "Accessibility Bus",      "Secret Storage Service", "User Folders Update",       "Power Manager",
     "Volume Control Daemon",  "Geoclue Agent",          "Spice Agent",               "Certificate and Key Storage",
@@ -39,7 +39,7 @@ inline constexpr std::array<const char*, 24> base_names{
 
 inline constexpr std::array<const char*, 8> icon_names{
     "utilities-terminal", "accessories-calculator", "applications-internet", "preferences-system",
-    "org.gnome.Settings", "nextcloud",              "bluetooth",             "audio-card",
+    "org.example.Settings", "nextcloud",            "bluetooth",             "audio-card",
 };
 
 inline constexpr std::array<const char*, 48> translated_locales{
@@ -96,7 +96,7 @@ inline ShippedFile shipped_file(int index)
         text += "Comment[" + std::string(locale) + "]=Spouští " + base + " po přihlášení (" + locale + ")\n";
     }
     text += "Exec=" + command + "\nIcon=" + icon_names[static_cast<std::size_t>(index) % icon_names.size()] +
-            "\nX-GNOME-Autostart-enabled=true\n";
+            "\nX-Session-Autostart-enabled=true\n";
     return {app_id, std::move(text)};
 }
 

@@ -183,7 +183,7 @@ struct Corpus {
     test::ScopedEnv env{{"XDG_CONFIG_HOME", (dir / "config").string()},
                         {"XDG_DATA_HOME", (dir / "data").string()},
                         {"XDG_DATA_DIRS", (dir / "usr/share").string()},
-                        {"XDG_SESSION_DESKTOP", "GNOME"},
+                        {"XDG_SESSION_DESKTOP", "Alpha"},
                         {"LANG", "de_DE.UTF-8"},
                         {"LANGUAGE", std::nullopt},
                         {"LC_ALL", std::nullopt},
@@ -193,7 +193,7 @@ struct Corpus {
     {
         EntryGenerator generator;
         for (int i = 0; i < autostart_count; ++i) {
-            const auto text = generator.entry(i, "X-GNOME-Autostart-enabled=true\n");
+            const auto text = generator.entry(i, "X-Session-Autostart-enabled=true\n");
             autostart_bytes += text.size();
             dir.write(autostart / ("app-" + std::to_string(i) + ".desktop"), text);
         }
@@ -202,17 +202,17 @@ struct Corpus {
         const std::vector<std::pair<fs::path, int>> layout = {
             {user_applications, 100},           {user_applications / "wine", 100},
             {user_applications / "wine/Programs", 100}, {user_applications / "custom", 200},
-            {system_applications, 700},         {system_applications / "kde", 300},
-            {system_applications / "gnome", 300}, {system_applications / "gnome/extra", 200},
+            {system_applications, 700},         {system_applications / "desktop-b", 300},
+            {system_applications / "desktop-a", 300}, {system_applications / "desktop-a/extra", 200},
         };
         int number = 0;
         for (const auto& [directory, count] : layout) {
             for (int i = 0; i < count; ++i, ++number) {
                 std::string extra;
                 switch (number % 20) {
-                case 0: extra = "OnlyShowIn=KDE;\n"; break;
-                case 1: extra = "NotShowIn=GNOME;\n"; break;
-                case 2: extra = "OnlyShowIn=GNOME;Unity;\n"; break;
+                case 0: extra = "OnlyShowIn=Beta;\n"; break;
+                case 1: extra = "NotShowIn=Alpha;\n"; break;
+                case 2: extra = "OnlyShowIn=Alpha;Gamma;\n"; break;
                 case 3: extra = "X-Flatpak=org.example.Shared\n"; break;
                 default: break;
                 }

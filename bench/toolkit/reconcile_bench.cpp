@@ -23,7 +23,7 @@ struct Msg {
     int row;
 };
 
-const char* const icon_names[] = {"utilities-terminal", "org.gnome.Settings", "firefox-esr", "application-default",
+const char* const icon_names[] = {"utilities-terminal", "org.example.Settings", "firefox-esr", "application-default",
                                   "system-file-manager"};
 
 Element<Msg> entry_row(int index)

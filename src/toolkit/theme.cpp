@@ -21,9 +21,9 @@ constexpr Color with_alpha(Color color, float alpha)
     return color;
 }
 
-// The spacing scale and corner radii are the COSMIC design system's tokens
-// (4-pixel based spacing, radii 0..160); the colours are libadwaita 1.2's
-// named colours (window_bg, view_bg, card_bg, headerbar_bg, accent_bg,
+// The spacing scale is ten steps on a 4-pixel grid and the corner radii run
+// from 0 to 160 pixels. The colours are those of libadwaita 1.2's named
+// colours (window_bg, view_bg, card_bg, headerbar_bg, accent_bg,
 // destructive_bg, borders, shade ...), so that what a style function computes
 // matches what the stylesheet draws around it.
 constexpr Spacing spacing{0, 4, 8, 12, 16, 24, 32, 48, 64, 128};

@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <future>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/bus_fixture.hpp"
 
@@ -61,12 +64,22 @@ TEST_F(BusTest, ARelativePathSendsNothing)
     EXPECT_EQ(calls[0].uris, std::vector<std::string>{"file:///after.desktop"});
 }
 
+// With nothing to answer, the bus or the connection fails at once: the call
+// ends well before the bound a silent bus would hold it to.
 TEST_F(BusTest, NoFileManagerOrNoBusEndsQuietly)
 {
-    show_in_file_manager("/home/user/x.desktop");
+    constexpr auto bound = file_manager_patience / 2;
     test::TempDir dir;
-    test::ScopedEnv no_bus{{"DBUS_SESSION_BUS_ADDRESS", test::missing_bus_address(dir)}};
-    show_in_file_manager("/home/user/x.desktop");
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"no file manager on the bus", bus.address()},
+        {"no bus", test::missing_bus_address(dir)},
+    };
+    for (const auto& [name, address] : cases) {
+        SCOPED_TRACE(name);
+        test::ScopedEnv env{{"DBUS_SESSION_BUS_ADDRESS", address}};
+        auto call = std::async(std::launch::async, [] { show_in_file_manager("/home/user/x.desktop"); });
+        EXPECT_EQ(call.wait_for(bound), std::future_status::ready) << "the call did not return";
+    }
 }
 
 // The window is frozen while the exchange runs: a bus daemon that takes the

@@ -2,6 +2,8 @@
 // sandbox of autostart directories.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,21 +218,46 @@ TEST_F(RemovalTest, ConfirmWithoutPendingEntryRemovesNothing)
     EXPECT_EQ(state.target_location, std::nullopt);
 }
 
-TEST_F(RemovalTest, ConfirmWhenTheDirectoryCannotBeSearchedRemovesNothing)
+// Failures of the existence test other than "not found", made so that they
+// bind root too: an autostart directory that became a regular file
+// (ENOTDIR), and a link that leads to itself (ELOOP), which unlink alone
+// would remove.
+TEST_F(RemovalTest, ConfirmWhenTheTargetCannotBeTestedRemovesNothing)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
+    struct Case {
+        const char* failure;
+        std::function<fs::path()> arrange; // after the lists are read; gives what must stay
+    };
+    const std::vector<Case> cases{
+        {"ENOTDIR",
+         [this] {
+             fs::rename(user_autostart(), dir_ / "moved");
+             return dir_.write("config/autostart", "not a directory");
+         }},
+        {"ELOOP",
+         [this] {
+             const fs::path link = user_autostart() / "alpha.desktop";
+             fs::remove(link);
+             fs::create_symlink("alpha.desktop", link);
+             return link;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        write_entry("config/autostart/alpha.desktop", "Alpha");
+        write_entry("config/autostart/beta.desktop", "Beta");
+        AppState state = loaded_state();
+        const auto before = state.autostart_lists[Location::User];
+        const EntryRecord alpha = find(state, Location::User, "alpha");
+        const fs::path left = c.arrange();
+
+        remove(state, alpha, Location::User);
+
+        EXPECT_TRUE(fs::exists(fs::symlink_status(left)));
+        EXPECT_EQ(state.autostart_lists[Location::User], before) << "nothing removed, so nothing reloaded";
+        fs::remove_all(dir_ / "config");
+        fs::remove_all(dir_ / "moved");
     }
-    const fs::path file = write_entry("config/autostart/alpha.desktop", "Alpha");
-    AppState state = loaded_state();
-    const auto before = state.autostart_lists[Location::User];
-    fs::permissions(user_autostart(), fs::perms::owner_read);
-
-    remove(state, before.front(), Location::User);
-
-    fs::permissions(user_autostart(), fs::perms::owner_all);
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(state.autostart_lists[Location::User], before);
 }
 
 TEST_F(RemovalTest, CancelForgetsTheEntrySoALaterAddWritesNothing)

@@ -21,7 +21,7 @@ protected:
         ProgramWindow::SetUp();
         write_small_lists();
         write_all(applications(), {{"org.example.Campfire", "Campfire", "campfire --tray", "applications-games"},
-                                   {"org.example.Clock", "Clock", "gnome-clocks", "appointment-soon"},
+                                   {"org.example.Clock", "Clock", "clocks", "appointment-soon"},
                                    {"org.example.FireAlarm", "Fire Alarm", "fire-alarm", "dialog-warning"}});
         write(dir_ / "share/applications", {"org.example.Editor", "Text Editor", "text-editor %U",
                                             "accessories-text-editor"});

@@ -102,7 +102,7 @@ protected:
         env_.set("HOME", (dir_ / "home").string());
         env_.set("LANG", "C");
         env_.unset("LANGUAGES");
-        env_.set("XDG_SESSION_DESKTOP", "GNOME");
+        env_.set("XDG_SESSION_DESKTOP", "Alpha");
         RecordingProgram::handled.clear();
     }
 
@@ -140,8 +140,8 @@ protected:
     void write_small_lists() const
     {
         write_all(user_autostart(), {{"zz-editor", "Alpha Editor", "gedit --new-window", "accessories-text-editor"},
-                                     {"terminal", "Terminal", "gnome-terminal", "utilities-terminal"},
-                                     {"aa-calc", "Calculator", "gnome-calculator", "accessories-calculator"}});
+                                     {"terminal", "Terminal", "terminal-emulator", "utilities-terminal"},
+                                     {"aa-calc", "Calculator", "calculator", "accessories-calculator"}});
         write_all(system_autostart(), {{"vim", "Vim", "gvim -f", "applications-development"},
                                        {"backup", "Backup Monitor", "/usr/libexec/deja-dup-monitor", std::nullopt},
                                        {"nm", "Network", "nm-applet", "applications-internet"}});

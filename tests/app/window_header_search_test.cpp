@@ -141,9 +141,13 @@ TEST_F(HeaderSearch, EscapeClosesItAndTheFocusReturnsToTheSearchButton)
         EXPECT_EQ(handled_of<CloseSearch>().size(), done + 1);
         EXPECT_EQ(state().header_search, std::nullopt);
         EXPECT_EQ(ui::find_entry(header()), nullptr);
-        GtkWidget* button = ui::find_button(header(), "system-search-symbolic");
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(gtk_widget_has_focus(button)) << "not on the first row";
+        // The focus moves once the rebuilt header bar is in place, which a
+        // loaded machine may not have done by the time the queue is empty.
+        GtkWidget* button = nullptr;
+        EXPECT_TRUE(ui::wait_until([&] {
+            button = ui::find_button(header(), "system-search-symbolic");
+            return button != nullptr && gtk_widget_has_focus(button);
+        })) << "not on the first row";
         EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator", "Terminal"}));
     }
     EXPECT_EQ(searches(), (Strings{"ter", "ter"}));

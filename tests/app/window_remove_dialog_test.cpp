@@ -19,7 +19,7 @@ protected:
     {
         ProgramWindow::SetUp();
         write_small_lists();
-        write(applications(), {"org.example.Clock", "Clock", "gnome-clocks", "appointment-soon"});
+        write(applications(), {"org.example.Clock", "Clock", "clocks", "appointment-soon"});
     }
 
     void ask_to_remove(const char* row)

@@ -56,7 +56,7 @@ protected:
 TEST_F(WindowSize, NarrowedToItsMinimumItKeepsItsSizeWhateverOpens)
 {
     write_small_lists();
-    write(applications(), {"org.example.Clock", "Clock", "gnome-clocks", "appointment-soon"});
+    write(applications(), {"org.example.Clock", "Clock", "clocks", "appointment-soon"});
     open();
     resize(300, 450);
 

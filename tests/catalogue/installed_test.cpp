@@ -109,24 +109,24 @@ TEST_F(Installed, FiltersByTheSessionDesktopWhole)
         bool offered;
     };
     const Case cases[] = {
-        {std::nullopt, "GNOME;", std::nullopt, true},
-        {std::nullopt, std::nullopt, "KDE;GNOME;", true},
-        {"", "GNOME;", ";", true},
-        {"\xff", "GNOME;", std::nullopt, true},
-        {"KDE", "GNOME;KDE;", std::nullopt, true},
-        {"KDE", "KDE", std::nullopt, true},
-        {"KDE", "GNOME;", std::nullopt, false},
-        {"KDE", "kde;", std::nullopt, false},
-        {"KDE", "", std::nullopt, false},
-        {"KDE", ";;", std::nullopt, false},
-        {"KDE", std::nullopt, "KDE;", false},
-        {"KDE", std::nullopt, "GNOME;;", true},
-        {"KDE", std::nullopt, "", true},
-        {"GNOME:KDE", "GNOME;KDE;", std::nullopt, false},
-        {"GNOME:KDE", "GNOME:KDE;", std::nullopt, true},
-        {"KDE", "KDE;", "KDE;", false},
-        {"KDE", "KDE;", "GNOME;", true},
-        {"KDE", "GNOME;", "GNOME;", false},
+        {std::nullopt, "Alpha;", std::nullopt, true},
+        {std::nullopt, std::nullopt, "Beta;Alpha;", true},
+        {"", "Alpha;", ";", true},
+        {"\xff", "Alpha;", std::nullopt, true},
+        {"Beta", "Alpha;Beta;", std::nullopt, true},
+        {"Beta", "Beta", std::nullopt, true},
+        {"Beta", "Alpha;", std::nullopt, false},
+        {"Beta", "beta;", std::nullopt, false},
+        {"Beta", "", std::nullopt, false},
+        {"Beta", ";;", std::nullopt, false},
+        {"Beta", std::nullopt, "Beta;", false},
+        {"Beta", std::nullopt, "Alpha;;", true},
+        {"Beta", std::nullopt, "", true},
+        {"Alpha:Beta", "Alpha;Beta;", std::nullopt, false},
+        {"Alpha:Beta", "Alpha:Beta;", std::nullopt, true},
+        {"Beta", "Beta;", "Beta;", false},
+        {"Beta", "Beta;", "Alpha;", true},
+        {"Beta", "Alpha;", "Alpha;", false},
     };
     for (const auto& c : cases) {
         std::string lines = "Exec=run\n";
@@ -149,12 +149,12 @@ TEST_F(Installed, KeepsWalkOrderAcrossDirectories)
     user_app("aa.desktop", desktop_entry("Exec=a\n"));
     user_app("sub/inner.desktop", desktop_entry("Exec=i\n"));
     dir_.write("usr/local/share/applications/local.desktop", desktop_entry("Exec=l\n"));
-    system_app("kde/foo.desktop", desktop_entry("Exec=f\n"));
+    system_app("vendor/foo.desktop", desktop_entry("Exec=f\n"));
     system_app("beta.desktop", desktop_entry("Exec=b\n"));
 
-    EXPECT_THAT(offered_ids(), ElementsAre("aa", "zz", "sub-inner", "local", "beta", "kde-foo"));
+    EXPECT_THAT(offered_ids(), ElementsAre("aa", "zz", "sub-inner", "local", "beta", "vendor-foo"));
     env_.set("XDG_DATA_HOME", at("elsewhere").string());
-    EXPECT_THAT(offered_ids(), ElementsAre("local", "beta", "kde-foo"));
+    EXPECT_THAT(offered_ids(), ElementsAre("local", "beta", "vendor-foo"));
 }
 
 TEST_F(Installed, GivesNothingWhenNoDirectoryExists)

@@ -39,7 +39,7 @@ TEST(AppId, FollowsTheLastApplicationsDirectoryElseTheFileName)
         std::optional<std::string> app_id;
     };
     const Case cases[] = {
-        {"/usr/share/applications/kde/foo.desktop", "kde-foo"},
+        {"/usr/share/applications/vendor/foo.desktop", "vendor-foo"},
         {"/usr/share/applications/org.example.App.desktop", "org.example.App"},
         {"/a/applications/b/applications/c/d.desktop", "c-d"},
         {"/home/applications/u/.config/autostart/x.desktop", "u-.config-autostart-x"},
@@ -318,8 +318,8 @@ TEST(EntryGroups, LookupsFindEveryKeyWhateverTheOrderOfTheFile)
 {
     // Names that share long prefixes, that are prefixes of each other, and
     // that hold bytes above 0x7f, written out of order.
-    const std::vector<std::string> keys = {"X-GNOME-Autostart-enabled", "Name", "X-GNOME-Autostart-Delay", "X",
-                                           "\xc3\x89" "clair", "X-GNOME-A", "N", "Name2", "X-GNOME-Autostart"};
+    const std::vector<std::string> keys = {"X-Session-Autostart-enabled", "Name", "X-Session-Autostart-Delay", "X",
+                                           "\xc3\x89" "clair", "X-Session-A", "N", "Name2", "X-Session-Autostart"};
     std::string text = "[Z]\nlast=1\n[Desktop Entry]\n";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         text += keys[i] + "=" + std::to_string(i) + "\n" + keys[i] + "[de]=de" + std::to_string(i) + "\n";

@@ -44,20 +44,6 @@ class PrivateBus {
 public:
     PrivateBus()
     {
-        const auto config = dir_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)" + (dir_ / "socket").string() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
         int pipe_fds[2];
         if (::pipe(pipe_fds) != 0) {
             throw std::runtime_error("pipe");
@@ -68,9 +54,11 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
         const std::string log = (dir_ / "daemon.log").string();
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string config_arg = "--config-file=" + config.string();
-        std::vector<char*> argv{const_cast<char*>("dbus-daemon"), const_cast<char*>(config_arg.c_str()),
-                                const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
+        const std::string config_arg = "--config-file=" RAZAVOV_SOURCE_DIR "/tests/support/bus.conf";
+        const std::string address_arg = "--address=unix:path=" + (dir_ / "socket").string();
+        std::vector<char*> argv{const_cast<char*>("dbus-daemon"),       const_cast<char*>(config_arg.c_str()),
+                                const_cast<char*>(address_arg.c_str()), const_cast<char*>("--nofork"),
+                                const_cast<char*>("--print-address=1"), nullptr};
         const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe_fds[1]);
