@@ -180,7 +180,9 @@ private:
         if (GTK_IS_LABEL(widget)) {
             char* font = pango_font_description_to_string(
                 pango_context_get_font_description(gtk_widget_get_pango_context(widget)));
-            out << " text=" << gtk_label_get_text(GTK_LABEL(widget)) << " font=" << font;
+            out << " text=" << gtk_label_get_text(GTK_LABEL(widget)) << " font=" << font
+                << " wrap=" << gtk_label_get_wrap(GTK_LABEL(widget))
+                << " ellipsize=" << gtk_label_get_ellipsize(GTK_LABEL(widget));
             g_free(font);
         }
         if (GTK_IS_IMAGE(widget)) {
@@ -345,6 +347,7 @@ std::vector<KindCase> kind_cases()
              with<Text>("relative line height", text, [](Text& t) { t.font.line_height = LineHeight::relative(3); }),
              with<Text>("fixed width", text, [](Text& t) { t.width = Length::fixed(150); }),
              with<Text>("filling width", text, [](Text& t) { t.width = Length::fill(); }),
+             with<Text>("wrapping", text, [](Text& t) { t.wrap = true; }),
          }},
         {"icon",
          El(icon),
