@@ -52,13 +52,23 @@ struct Queue {
         if (draining) {
             return;
         }
-        draining = true;
-        while (!actions.empty()) {
-            Action action = std::move(actions.front());
-            actions.pop_front();
-            action();
+        // An action that throws must not leave the queue marked as draining,
+        // or nothing posted after it would ever run again.
+        struct Draining {
+            bool& flag;
+            explicit Draining(bool& flag) : flag(flag) { flag = true; }
+            ~Draining() { flag = false; }
+            Draining(const Draining&) = delete;
+            Draining& operator=(const Draining&) = delete;
+        };
+        {
+            const Draining guard(draining);
+            while (!actions.empty()) {
+                Action action = std::move(actions.front());
+                actions.pop_front();
+                action();
+            }
         }
-        draining = false;
         if (source != 0) {
             g_source_remove(source);
             source = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "probe.hpp"
 
@@ -58,6 +59,18 @@ TEST_F(WindowOpening, AsksTheViewsInOrderAfterEveryMessage)
     hooks.asked.clear();
     window.dispatch({"count"});
     EXPECT_EQ(hooks.asked, (std::vector<std::string>{"page", "drawer", "header", "dialog"}));
+}
+
+TEST_F(WindowOpening, AnActionThatThrowsLeavesTheQueueWorking)
+{
+    auto& window = open();
+    Shell& shell = window.shell();
+    bool later_ran = false;
+    shell.post([] { throw std::runtime_error("handler failed"); });
+    EXPECT_THROW(shell.drain(), std::runtime_error);
+    shell.post([&later_ran] { later_ran = true; });
+    shell.drain();
+    EXPECT_TRUE(later_ran);
 }
 
 TEST_F(WindowOpening, WithoutTheFrameAsksOnlyForThePage)
