@@ -22,7 +22,7 @@
 
 #include "app/app_state.hpp"
 #include "support/interleaved.hpp"
-#include "toolkit/erase.hpp"
+#include "toolkit/message_erasure.hpp"
 #include "toolkit/reconciler.hpp"
 #include "toolkit/testing.hpp"
 

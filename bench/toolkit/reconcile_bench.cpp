@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/erase.hpp"
+#include "toolkit/message_erasure.hpp"
 #include "toolkit/reconciler.hpp"
 #include "toolkit/testing.hpp"
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -1522,6 +1523,9 @@ public:
 
 std::unique_ptr<Node> make_node(Reconciler& reconciler, std::size_t kind)
 {
+    // A new element kind needs its own case below; this stops the build
+    // until it has one.
+    static_assert(std::variant_size_v<AnyElement::Node> == 13, "every element kind needs a node");
     switch (kind) {
     case kind_of<Column<Action>>:
         return std::make_unique<BoxNode<Column<Action>>>(reconciler);
@@ -1547,9 +1551,10 @@ std::unique_ptr<Node> make_node(Reconciler& reconciler, std::size_t kind)
         return std::make_unique<ScrollNode>(reconciler);
     case kind_of<Popover<Action>>:
         return std::make_unique<PopoverNode>(reconciler);
-    default:
+    case kind_of<Space>:
         return std::make_unique<SpaceNode>(reconciler);
     }
+    throw std::logic_error("no node for element kind " + std::to_string(kind));
 }
 
 // Rules that do not depend on any element: the toolkit's own classes.

@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "toolkit/erase.hpp"
+#include "toolkit/message_erasure.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

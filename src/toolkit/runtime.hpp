@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "toolkit/erase.hpp"
+#include "toolkit/message_erasure.hpp"
 #include "toolkit/program.hpp"
 #include "toolkit/shell.hpp"
 

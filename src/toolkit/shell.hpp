@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "toolkit/core.hpp"
-#include "toolkit/erase.hpp"
+#include "toolkit/message_erasure.hpp"
 #include "toolkit/program.hpp"
 
 typedef struct _GtkWidget GtkWidget;
