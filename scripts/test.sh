@@ -25,29 +25,18 @@ for wanted in de_DE.UTF-8 cs_CZ.UTF-8; do
   fi
 done
 
-# A display and a session bus of our own, so no test meets the developer's
-# or CI's desktop. Tests that need a bus with their own peers start one more.
+# A session bus of our own, so no test meets the developer's or CI's
+# desktop. Tests that need a bus with their own peers start one more. Each
+# test that opens a window starts an X server of its own
+# (tests/support/own_display.sh); no test uses the desktop's display.
 scratch=$(mktemp -d)
 cleanup() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number once it accepts
-# clients.
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-display=""
-read -r -t 30 display <"$scratch/display" || true
-if [ -z "$display" ]; then
-  cat "$scratch/xvfb.log" >&2
-  fail "Xvfb did not start within 30 seconds"
-fi
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
+command -v Xvfb >/dev/null || fail "Xvfb is missing; scripts/deps.sh --test installs it"
+unset DISPLAY WAYLAND_DISPLAY
 export GDK_BACKEND=x11
 
 # The bus can start no service of the machine: no test meets a real portal

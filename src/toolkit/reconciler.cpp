@@ -1000,10 +1000,6 @@ private:
         gtk_widget_set_focusable(item->row, FALSE);
         gtk_widget_set_size_request(item->row, -1, placeholder_height());
         g_object_set_data(G_OBJECT(item->row), "razavov-list-item", item.get());
-        g_signal_connect(item->row, "notify::has-focus", G_CALLBACK(+[](GtkWidget* row, GParamSpec*, gpointer self) {
-                             static_cast<ListNode*>(self)->row_focused(row);
-                         }),
-                         this);
         item->key = std::move(key);
         Item* made = item.get();
         if (!made->key.empty()) {
@@ -1107,7 +1103,7 @@ private:
         item.pending = Space{};
         gtk_widget_set_size_request(item.row, -1, -1);
         // A row with the focus keeps it until it has handed it on.
-        if (!gtk_widget_has_focus(item.row)) {
+        if (!gtk_widget_is_focus(item.row)) {
             gtk_widget_set_focusable(item.row, FALSE);
         }
     }
@@ -1312,7 +1308,9 @@ private:
     }
 
     // The focus reached a row inside this list: its neighbours get built,
-    // so that the next Tab finds their controls.
+    // so that the next Tab finds their controls. The window's own focus
+    // widget is followed, not the input focus, so that this holds while
+    // another window is active too.
     void focus_moved()
     {
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(root_));
@@ -1323,8 +1321,12 @@ private:
         while (gtk_widget_get_parent(row) != widget) {
             row = gtk_widget_get_parent(row);
         }
-        if (Item* item = item_of(row); item != nullptr && item->node) {
-            build_around(item->index);
+        if (Item* item = item_of(row); item != nullptr) {
+            if (item->node) {
+                build_around(item->index);
+            } else if (row == focus) {
+                row_focused(row);
+            }
         }
     }
 
@@ -1333,7 +1335,7 @@ private:
     void row_focused(GtkWidget* row)
     {
         Item* item = item_of(row);
-        if (item == nullptr || item->node || !gtk_widget_has_focus(row) || focus_idle_ != 0) {
+        if (item == nullptr || item->node || focus_idle_ != 0) {
             return;
         }
         focus_forward_ = item->index > 0 && shown_[item->index - 1]->node != nullptr;
@@ -1345,7 +1347,7 @@ private:
                 auto* list = static_cast<ListNode*>(self);
                 list->focus_idle_ = 0;
                 Item* item = item_of(list->focus_row_);
-                if (item != nullptr && item->node && gtk_widget_has_focus(list->focus_row_)) {
+                if (item != nullptr && item->node && gtk_widget_is_focus(list->focus_row_)) {
                     gtk_widget_child_focus(item->node->widget,
                                            list->focus_forward_ ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD);
                 }

@@ -146,7 +146,7 @@ TEST_F(HeaderSearch, EscapeClosesItAndTheFocusReturnsToTheSearchButton)
         GtkWidget* button = nullptr;
         EXPECT_TRUE(ui::wait_until([&] {
             button = ui::find_button(header(), "system-search-symbolic");
-            return button != nullptr && gtk_widget_has_focus(button);
+            return button != nullptr && gtk_widget_is_focus(button);
         })) << "not on the first row";
         EXPECT_EQ(row_texts(user_list()), (Strings{"Alpha Editor", "Calculator", "Terminal"}));
     }

@@ -147,14 +147,14 @@ TEST_F(RowMenu, OpensWithTheFocusOnItsItemAndGivesItBackWhenClosed)
     open_menu("Calculator");
     GtkWidget* item = ui::find_button(shown_popover(), "View in files");
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(gtk_widget_has_focus(item));
+    EXPECT_TRUE(gtk_widget_is_focus(item));
 
     // Closed by GTK, as Escape or a click outside closes it.
     gtk_popover_popdown(GTK_POPOVER(shown_popover()));
     settle();
     EXPECT_EQ(handled_of<TogglePopover>().size(), 2U);
     EXPECT_EQ(state().open_popover, std::nullopt);
-    EXPECT_TRUE(gtk_widget_has_focus(menu_button("Calculator")));
+    EXPECT_TRUE(gtk_widget_is_focus(menu_button("Calculator")));
 }
 
 } // namespace

@@ -143,9 +143,8 @@ protected:
         return found;
     }
 
-    // Gives `widget` the focus in an active window: in a window that another
-    // test's window has made inactive, GTK keeps no chain of focus for Tab
-    // to start from.
+    // Gives `widget` the focus in an active window: in an inactive one GTK
+    // keeps no chain of focus for Tab to start from.
     void focus_on(GtkWidget* widget)
     {
         ASSERT_NE(widget, nullptr);
