@@ -6,7 +6,7 @@
 #include "app/program.hpp"
 #include "i18n/translation.hpp"
 #include "platform/fluent.hpp"
-#include "toolkit/runtime.hpp"
+#include "toolkit/gtk/runtime.hpp"
 
 int main()
 {

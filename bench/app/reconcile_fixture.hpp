@@ -22,9 +22,9 @@
 
 #include "app/app_state.hpp"
 #include "support/interleaved.hpp"
+#include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/testing.hpp"
 #include "toolkit/message_erasure.hpp"
-#include "toolkit/reconciler.hpp"
-#include "toolkit/testing.hpp"
 
 namespace razavov::bench {
 

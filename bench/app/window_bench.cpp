@@ -33,8 +33,8 @@
 
 #include "app/program.hpp"
 #include "reconcile_fixture.hpp"
-#include "toolkit/runtime.hpp"
-#include "toolkit/testing.hpp"
+#include "toolkit/gtk/runtime.hpp"
+#include "toolkit/gtk/testing.hpp"
 
 extern char** environ;
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/testing.hpp"
 #include "toolkit/message_erasure.hpp"
-#include "toolkit/reconciler.hpp"
-#include "toolkit/testing.hpp"
 
 namespace razavov::toolkit {
 namespace {

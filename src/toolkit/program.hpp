@@ -1,6 +1,7 @@
 // What the runtime asks of a program: its state, its message type, launch,
-// the update function and the view hooks. The runtime itself (runtime.hpp)
-// is the only part that includes GTK.
+// the update function and the view hooks. Like the rest of the toolkit's
+// core it knows nothing of GTK; the runtime that runs a program is
+// toolkit/gtk/runtime.hpp.
 #pragma once
 
 #include <concepts>

@@ -20,8 +20,8 @@
 
 #include "app/program.hpp"
 #include "support/fixtures.hpp"
-#include "toolkit/runtime.hpp"
-#include "toolkit/testing.hpp"
+#include "toolkit/gtk/runtime.hpp"
+#include "toolkit/gtk/testing.hpp"
 
 namespace razavov::test {
 

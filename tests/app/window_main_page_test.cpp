@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "toolkit/fonts.hpp"
+#include "toolkit/gtk/fonts.hpp"
 #include "window_fixture.hpp"
 
 namespace razavov::test {

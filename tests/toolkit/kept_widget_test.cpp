@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/reconciler.hpp"
-#include "toolkit/testing.hpp"
+#include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/testing.hpp"
 
 namespace razavov::toolkit {
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/runtime.hpp"
-#include "toolkit/testing.hpp"
+#include "toolkit/gtk/runtime.hpp"
+#include "toolkit/gtk/testing.hpp"
 
 namespace razavov::toolkit::probe {
 

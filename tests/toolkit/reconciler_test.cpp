@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "probe.hpp"
-#include "toolkit/fonts.hpp"
-#include "toolkit/reconciler.hpp"
+#include "toolkit/gtk/fonts.hpp"
+#include "toolkit/gtk/reconciler.hpp"
 
 namespace razavov::toolkit::probe {
 namespace {

@@ -1,5 +1,5 @@
 // Test helpers on the real GTK widgets; see testing.hpp.
-#include "toolkit/testing.hpp"
+#include "toolkit/gtk/testing.hpp"
 
 #include <adwaita.h>
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 // The popover host: one child, sized like it, and a popover placed again
 // each time the child is allocated.
-#include "toolkit/popover_host.hpp"
+#include "toolkit/gtk/popover_host.hpp"
 
 #include <gtk/gtk.h>
 

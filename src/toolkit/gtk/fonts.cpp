@@ -1,7 +1,7 @@
 // Reads the fonts the desktop configures, once: the monospace font where
 // the desktop's interface settings are installed (elsewhere fontconfig's
 // "monospace" alias serves), and the interface font from GTK's settings.
-#include "toolkit/fonts.hpp"
+#include "toolkit/gtk/fonts.hpp"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>

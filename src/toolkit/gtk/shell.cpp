@@ -1,7 +1,7 @@
 // The window: an AdwApplicationWindow whose content is an overlay. Beneath,
 // the header bar over the page and the drawer; above, the dialog layer,
 // which while shown takes every click and keeps the keyboard to itself.
-#include "toolkit/shell.hpp"
+#include "toolkit/gtk/shell.hpp"
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -10,8 +10,8 @@
 #include <deque>
 #include <utility>
 
-#include "toolkit/reconciler.hpp"
-#include "toolkit/width_bin.hpp"
+#include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/width_bin.hpp"
 
 namespace razavov::toolkit {
 

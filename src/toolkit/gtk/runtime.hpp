@@ -14,9 +14,9 @@
 #include <utility>
 #include <variant>
 
+#include "toolkit/gtk/shell.hpp"
 #include "toolkit/message_erasure.hpp"
 #include "toolkit/program.hpp"
-#include "toolkit/shell.hpp"
 
 namespace razavov::toolkit {
 

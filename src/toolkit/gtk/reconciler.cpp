@@ -1,6 +1,6 @@
 // The reconciler's widgets: one node per element, holding its GTK widget and
 // what was last set on it, so that an unchanged tree costs comparisons only.
-#include "toolkit/reconciler.hpp"
+#include "toolkit/gtk/reconciler.hpp"
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/fonts.hpp"
-#include "toolkit/popover_host.hpp"
-#include "toolkit/width_bin.hpp"
+#include "toolkit/gtk/fonts.hpp"
+#include "toolkit/gtk/popover_host.hpp"
+#include "toolkit/gtk/width_bin.hpp"
 
 namespace razavov::toolkit {
 

@@ -1,5 +1,5 @@
 // The width bin: see width_bin.hpp.
-#include "toolkit/width_bin.hpp"
+#include "toolkit/gtk/width_bin.hpp"
 
 #include <gtk/gtk.h>
 
