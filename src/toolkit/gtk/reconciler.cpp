@@ -1,5 +1,18 @@
 // The reconciler's widgets: one node per element, holding its GTK widget and
 // what was last set on it, so that an unchanged tree costs comparisons only.
+//
+// How storage is recycled from one tree to the next, across three files:
+// the runtime keeps the erased tree of the last rebuild (View, shell.hpp),
+// and the eraser writes the next tree into it (Eraser::into,
+// message_erasure.hpp): where the kind at a position stays, its fields are
+// assigned in place, and a kept action takes the new message into the
+// storage it already has. The patch below then takes from that tree: a node
+// moves a changed text, label or icon into what it keeps, which leaves the
+// tree's field moved-from until the next erase assigns it again. Actions
+// are swapped, not moved: the tree gets the node's previous action back,
+// and with it the storage for the next message. An empty list row swaps the
+// element it stands for with the tree's the same way. No node keeps a
+// pointer into the tree after a patch.
 #include "toolkit/gtk/reconciler.hpp"
 
 #include <adwaita.h>
@@ -7,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -16,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/gtk/fonts.hpp"
 #include "toolkit/gtk/popover_host.hpp"
+#include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
 
 namespace razavov::toolkit {
@@ -73,79 +85,6 @@ int pixels(float value) { return static_cast<int>(std::lround(value)); }
 bool fills(const Length& length, bool content_fills)
 {
     return length.kind == Length::Kind::Fill || (length.kind == Length::Kind::Shrink && content_fills);
-}
-
-std::string number(float value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
-}
-
-std::string css_color(const Color& color)
-{
-    auto channel = [](float value) { return std::to_string(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F)); };
-    return "rgba(" + channel(color.r) + "," + channel(color.g) + "," + channel(color.b) + "," + number(color.a) + ")";
-}
-
-std::string padding_rules(const Padding& padding)
-{
-    return "& { padding: " + number(padding.top) + "px " + number(padding.right) + "px " + number(padding.bottom) +
-           "px " + number(padding.left) + "px; }";
-}
-
-std::string font_rules(const Font& font)
-{
-    std::string body;
-    if (font.family == FontFamily::Monospace) {
-        body += " font-family: \"" + monospace_family() + "\";";
-    }
-    // The configured weight is written out too: a text keeps it wherever it
-    // stands, also in a button whose style is bold.
-    const int weight = font.weight ? *font.weight
-                                   : (font.family == FontFamily::Monospace ? monospace_weight() : interface_weight());
-    body += " font-weight: " + std::to_string(weight) + ";";
-    if (font.size) {
-        body += " font-size: " + number(*font.size) + "px;";
-    }
-    switch (font.line_height.kind) {
-    case LineHeight::Kind::Absolute:
-        body += " line-height: " + number(font.line_height.value) + "px;";
-        break;
-    case LineHeight::Kind::Relative:
-        body += " line-height: " + number(font.line_height.value) + ";";
-        break;
-    case LineHeight::Kind::Default:
-        break;
-    }
-    return "& {" + body + " }";
-}
-
-std::string container_rules(const ContainerStyle& style)
-{
-    std::string body;
-    if (style.text_color) {
-        body += " color: " + css_color(*style.text_color) + ";";
-    }
-    if (style.background) {
-        body += " background-color: " + css_color(*style.background) + ";";
-    }
-    const Border& border = style.border;
-    if (border.width > 0) {
-        body += " border: " + number(border.width) + "px solid " + css_color(border.color) + ";";
-    }
-    body += " border-radius: " + number(border.radius[0]) + "px " + number(border.radius[1]) + "px " +
-            number(border.radius[2]) + "px " + number(border.radius[3]) + "px;";
-    const Shadow& shadow = style.shadow;
-    if (shadow.color.a > 0 && (shadow.blur_radius > 0 || shadow.offset_x != 0 || shadow.offset_y != 0)) {
-        body += " box-shadow: " + number(shadow.offset_x) + "px " + number(shadow.offset_y) + "px " +
-                number(shadow.blur_radius) + "px " + css_color(shadow.color) + ";";
-    }
-    std::string rules = "& {" + body + " }";
-    if (style.icon_color && style.icon_color != style.text_color) {
-        rules += " & image { color: " + css_color(*style.icon_color) + "; }";
-    }
-    return rules;
 }
 
 void swap_class(GtkWidget* widget, const std::string*& current, const std::string* next)
@@ -885,10 +824,7 @@ public:
         padding.top += spacing / 2;
         padding.bottom += spacing / 2;
         if (fresh || !(padding == row_padding_)) {
-            swap_class(widget, row_class_,
-                       reconciler.styles().class_for("& > row { padding: " + number(padding.top) + "px " +
-                                                     number(padding.right) + "px " + number(padding.bottom) + "px " +
-                                                     number(padding.left) + "px; }"));
+            swap_class(widget, row_class_, reconciler.styles().class_for(list_row_rules(padding)));
             row_padding_ = padding;
         }
         match(list);
@@ -1418,22 +1354,6 @@ public:
     }
 
 private:
-    // The bar's width, its margin, the slider's width and the gap to the
-    // content. The gap is the bar's own margin, so that it takes room only
-    // while the bar shows; the theme's trough padding and border are
-    // dropped, so the bar shows as wide as asked.
-    static std::string scrollbar_rules(const std::array<float, 4>& bar)
-    {
-        const auto [width, margin, slider, gap] = bar;
-        const std::string inset = number(std::max(0.0F, (width - slider) / 2));
-        return "& > scrollbar.vertical { min-width: " + number(width) + "px; margin: 0 " + number(margin) +
-               "px 0 " + number(margin + gap) +
-               "px; padding: 0; border: none; box-shadow: none; background: none; }"
-               " & > scrollbar.vertical > range > trough { margin: 0; }"
-               " & > scrollbar.vertical > range > trough > slider { min-width: " +
-               number(slider) + "px; margin: 0 " + inset + "px; border: none; }";
-    }
-
     GtkWidget* viewport_;
     GtkWidget* clip_;
     std::unique_ptr<Node> content_;
@@ -1559,86 +1479,25 @@ std::unique_ptr<Node> make_node(Reconciler& reconciler, std::size_t kind)
     throw std::logic_error("no node for element kind " + std::to_string(kind));
 }
 
-// Rules that do not depend on any element: the toolkit's own classes.
-constexpr const char* fixed_rules = R"css(
+// The rules of the classes the nodes above give their widgets, whatever the
+// element asks for.
+constexpr const char* node_rules = R"css(
 button.razavov-highlighted { color: @accent_color; }
 button.razavov-padded { min-width: 0; min-height: 0; }
 button.razavov-menu-item { color: @popover_fg_color; background: none; min-height: 0; min-width: 0; }
 button.razavov-menu-item:hover { background-color: alpha(currentColor, 0.07); }
 button.razavov-menu-item:active { background-color: alpha(currentColor, 0.16); }
 popover.razavov-popover > contents { padding: 0; background: none; border: none; box-shadow: none; }
-.razavov-dialog-layer { background-color: rgba(0, 0, 0, 0.35); }
-.razavov-dialog { background-color: @dialog_bg_color; color: @dialog_fg_color; border-radius: 12px;
-                  padding: 24px; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.3); }
-.razavov-dialog-title { font-weight: 700; font-size: 20px; }
-.razavov-drawer { background-color: @window_bg_color; padding: 12px 16px; }
-.razavov-drawer-scroll { margin: 0 -8px; }
-.razavov-drawer-content { padding: 6px 8px 12px 8px; }
-.razavov-drawer-title { font-weight: 700; font-size: 16px; }
 )css";
 
 } // namespace
-
-// --- StyleSheet ---------------------------------------------------------
-
-struct StyleSheet::Provider {
-    GtkCssProvider* css = gtk_css_provider_new();
-    GdkDisplay* display = gdk_display_get_default();
-
-    Provider()
-    {
-        g_object_ref(display);
-        gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css),
-                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    }
-    ~Provider()
-    {
-        gtk_style_context_remove_provider_for_display(display, GTK_STYLE_PROVIDER(css));
-        g_object_unref(css);
-        g_object_unref(display);
-    }
-    Provider(const Provider&) = delete;
-    Provider& operator=(const Provider&) = delete;
-};
-
-StyleSheet::StyleSheet() : provider_(std::make_unique<Provider>()), dirty_(true) {}
-StyleSheet::~StyleSheet() = default;
-
-const std::string* StyleSheet::class_for(const std::string& rules)
-{
-    auto [it, inserted] = classes_.try_emplace(rules);
-    if (inserted) {
-        it->second = "razavov-s" + std::to_string(classes_.size());
-        const std::string selector = "." + it->second;
-        std::string css;
-        for (char c : rules) {
-            if (c == '&') {
-                css += selector;
-            } else {
-                css += c;
-            }
-        }
-        generated_ += css + "\n";
-        dirty_ = true;
-    }
-    return &it->second;
-}
-
-void StyleSheet::flush()
-{
-    if (!dirty_) {
-        return;
-    }
-    const std::string css = fixed_rules + generated_;
-    gtk_css_provider_load_from_data(provider_->css, css.c_str(), static_cast<gssize>(css.size()));
-    dirty_ = false;
-}
 
 // --- Reconciler ---------------------------------------------------------
 
 Reconciler::Reconciler(std::function<void(Action)> deliver)
     : deliver_(std::move(deliver)), styles_(std::make_unique<StyleSheet>())
 {
+    styles_->add_fixed(node_rules);
     styles_->flush();
 }
 

@@ -116,24 +116,4 @@ private:
     std::unique_ptr<Node> node_;
 };
 
-// Drawn once, then kept: a class name of the shared stylesheet per distinct
-// rule set. `rules` uses "&" where the class's selector goes.
-class StyleSheet {
-public:
-    StyleSheet();
-    ~StyleSheet();
-    StyleSheet(const StyleSheet&) = delete;
-    StyleSheet& operator=(const StyleSheet&) = delete;
-
-    const std::string* class_for(const std::string& rules);
-    void flush();
-
-private:
-    struct Provider;
-    std::unique_ptr<Provider> provider_;
-    std::unordered_map<std::string, std::string> classes_;
-    std::string generated_;
-    bool dirty_ = false;
-};
-
 } // namespace razavov::toolkit

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
 
 namespace razavov::toolkit {
@@ -121,6 +122,18 @@ GThreadPool* worker_pool()
 
 std::atomic<WindowId> next_window_id{1};
 
+// The rules of the drawer and the dialog, which this file builds.
+constexpr const char* shell_rules = R"css(
+.razavov-dialog-layer { background-color: rgba(0, 0, 0, 0.35); }
+.razavov-dialog { background-color: @dialog_bg_color; color: @dialog_fg_color; border-radius: 12px;
+                  padding: 24px; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.3); }
+.razavov-dialog-title { font-weight: 700; font-size: 20px; }
+.razavov-drawer { background-color: @window_bg_color; padding: 12px 16px; }
+.razavov-drawer-scroll { margin: 0 -8px; }
+.razavov-drawer-content { padding: 6px 8px 12px 8px; }
+.razavov-drawer-title { font-weight: 700; font-size: 16px; }
+)css";
+
 } // namespace
 
 struct Shell::Impl {
@@ -130,6 +143,7 @@ struct Shell::Impl {
           drawer_header_slot(reconciler), drawer_content_slot(reconciler), secondary_slot(reconciler),
           primary_slot(reconciler)
     {
+        reconciler.styles().add_fixed(shell_rules);
         window = GTK_WIDGET(g_object_ref(adw_application_window_new(application)));
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<Impl*>(self)->window_destroyed = true;
