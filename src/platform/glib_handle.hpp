@@ -22,6 +22,21 @@ struct Release {
 template <typename T>
 using Object = std::unique_ptr<T, Release<g_object_unref>>;
 
+// A reference of the handle's own to `object`, which the caller keeps too.
+template <typename T>
+Object<T> ref(T* object)
+{
+    return Object<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+// A reference to `object` that takes over its floating reference if it has
+// one, as a new widget does, and adds one otherwise.
+template <typename T>
+Object<T> sink(T* object)
+{
+    return Object<T>(static_cast<T*>(g_object_ref_sink(object)));
+}
+
 // A reference to a variant that is no longer floating.
 using Variant = std::unique_ptr<GVariant, Release<g_variant_unref>>;
 

@@ -7,6 +7,10 @@
 #include <gtk/gtk.h>
 #include <pango/pango.h>
 
+#include <memory>
+
+#include "platform/glib_handle.hpp"
+
 namespace razavov::toolkit {
 
 namespace {
@@ -23,15 +27,15 @@ ConfiguredFont parse_font(const char* name, ConfiguredFont fallback)
     if (name == nullptr) {
         return fallback;
     }
-    PangoFontDescription* description = pango_font_description_from_string(name);
-    const char* family = pango_font_description_get_family(description);
+    const std::unique_ptr<PangoFontDescription, glib::Release<pango_font_description_free>> description(
+        pango_font_description_from_string(name));
+    const char* family = pango_font_description_get_family(description.get());
     if (family != nullptr && *family != '\0') {
         fallback.family = family;
     }
-    if ((pango_font_description_get_set_fields(description) & PANGO_FONT_MASK_WEIGHT) != 0) {
-        fallback.weight = pango_font_description_get_weight(description);
+    if ((pango_font_description_get_set_fields(description.get()) & PANGO_FONT_MASK_WEIGHT) != 0) {
+        fallback.weight = pango_font_description_get_weight(description.get());
     }
-    pango_font_description_free(description);
     return fallback;
 }
 
@@ -42,20 +46,14 @@ ConfiguredFont read_monospace_font()
     if (source == nullptr) {
         return fallback;
     }
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
-    if (schema == nullptr) {
+    const std::unique_ptr<GSettingsSchema, glib::Release<g_settings_schema_unref>> schema(
+        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE));
+    if (!schema || !g_settings_schema_has_key(schema.get(), "monospace-font-name")) {
         return fallback;
     }
-    ConfiguredFont font = fallback;
-    if (g_settings_schema_has_key(schema, "monospace-font-name")) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        gchar* name = g_settings_get_string(settings, "monospace-font-name");
-        font = parse_font(name, fallback);
-        g_free(name);
-        g_object_unref(settings);
-    }
-    g_settings_schema_unref(schema);
-    return font;
+    const glib::Object<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    const glib::Memory<> name(g_settings_get_string(settings.get(), "monospace-font-name"));
+    return parse_font(name.get(), fallback);
 }
 
 const ConfiguredFont& monospace_font()
@@ -72,9 +70,8 @@ int read_interface_weight()
     }
     gchar* name = nullptr;
     g_object_get(settings, "gtk-font-name", &name, nullptr);
-    const int weight = parse_font(name, {}).weight;
-    g_free(name);
-    return weight;
+    const glib::Memory<> owned(name);
+    return parse_font(owned.get(), {}).weight;
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/glib_handle.hpp"
 #include "toolkit/gtk/popover_host.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
@@ -181,16 +182,16 @@ void show_icon(GtkWidget* image, const Icon& icon)
 
 // One element's widget and what was last set on it.
 class Node {
+    // Declared first: the widget is kept from before the rest is made until
+    // after the rest is gone.
+    const glib::Object<GtkWidget> kept_;
+
 public:
     Node(Reconciler& reconciler, std::size_t kind, GtkWidget* widget)
-        : reconciler(reconciler), kind(kind), widget(GTK_WIDGET(g_object_ref_sink(widget)))
+        : kept_(glib::sink(widget)), reconciler(reconciler), kind(kind), widget(kept_.get())
     {
     }
-    virtual ~Node()
-    {
-        g_signal_handlers_disconnect_by_data(widget, this);
-        g_object_unref(widget);
-    }
+    virtual ~Node() { g_signal_handlers_disconnect_by_data(widget, this); }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -807,14 +808,7 @@ public:
                          this);
     }
 
-    ~ListNode() override
-    {
-        unmapped();
-        for (auto& item : items_) {
-            g_signal_handlers_disconnect_by_data(item->row, this);
-            g_object_unref(item->row);
-        }
-    }
+    ~ListNode() override { unmapped(); }
 
     Fill patch(AnyElement& element) override
     {
@@ -868,8 +862,13 @@ public:
 
 private:
     struct Item {
+        explicit Item(std::string key) : key(std::move(key)), kept(glib::sink(gtk_list_box_row_new())), row(kept.get())
+        {
+        }
+
         std::string key; // empty: matched by position
-        GtkWidget* row = nullptr;
+        const glib::Object<GtkWidget> kept;
+        GtkWidget* const row;
         std::unique_ptr<Node> node; // null while the row stands empty
         AnyElement pending = Space{}; // the element an empty row stands for
         std::size_t index = 0; // among the shown items
@@ -921,22 +920,18 @@ private:
             if (gtk_widget_get_parent(item->row) != nullptr) {
                 gtk_list_box_remove(GTK_LIST_BOX(widget), item->row);
             }
-            g_signal_handlers_disconnect_by_data(item->row, this);
-            g_object_unref(item->row);
             return true;
         });
     }
 
     Item* add_item(std::string key)
     {
-        auto item = std::make_unique<Item>();
-        item->row = GTK_WIDGET(g_object_ref_sink(gtk_list_box_row_new()));
+        auto item = std::make_unique<Item>(std::move(key));
         gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item->row), FALSE);
         gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(item->row), FALSE);
         gtk_widget_set_focusable(item->row, FALSE);
         gtk_widget_set_size_request(item->row, -1, placeholder_height());
         g_object_set_data(G_OBJECT(item->row), "razavov-list-item", item.get());
-        item->key = std::move(key);
         Item* made = item.get();
         if (!made->key.empty()) {
             by_key_[made->key] = made;
@@ -1050,19 +1045,19 @@ private:
     // `margin` pages above and below the view too.
     bool build_near_view(double margin)
     {
-        if (!virtual_ || adjustment_ == nullptr) {
+        if (!virtual_ || !adjustment_) {
             return false;
         }
         // Where the list stands in the scrolled content, which scrolling
         // does not change, against the part of the content in view.
-        const double page = gtk_adjustment_get_page_size(adjustment_);
+        const double page = gtk_adjustment_get_page_size(adjustment_.get());
         GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport_));
         graphene_point_t origin{0, 0}, at{0, 0};
         if (page <= 0 || content == nullptr || !gtk_widget_compute_point(widget, content, &origin, &at)) {
             return false;
         }
         const Reconciler::Patching patching(reconciler);
-        const double view = gtk_adjustment_get_value(adjustment_) - at.y;
+        const double view = gtk_adjustment_get_value(adjustment_.get()) - at.y;
         const double top = view - margin * page;
         const double bottom = view + (1 + margin) * page;
         double y = 0;
@@ -1157,21 +1152,21 @@ private:
         virtual_ = viewport != nullptr;
         if (viewport != nullptr) {
             viewport_ = viewport;
-            adjustment_ = GTK_ADJUSTMENT(g_object_ref(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport))));
+            adjustment_ = glib::ref(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport)));
             for (const char* signal : {"value-changed", "changed"}) {
-                g_signal_connect_swapped(adjustment_, signal, G_CALLBACK(+[](gpointer self) {
+                g_signal_connect_swapped(adjustment_.get(), signal, G_CALLBACK(+[](gpointer self) {
                                              static_cast<ListNode*>(self)->schedule();
                                          }),
                                          this);
             }
         }
-        root_ = GTK_WIDGET(g_object_ref(gtk_widget_get_root(widget)));
-        g_signal_connect_swapped(root_, "notify::focus-widget", G_CALLBACK(+[](gpointer self) {
+        root_ = glib::ref(gtk_widget_get_root(widget));
+        g_signal_connect_swapped(root_.get(), "notify::focus-widget", G_CALLBACK(+[](gpointer self) {
                                      static_cast<ListNode*>(self)->focus_moved();
                                  }),
                                  this);
-        clock_ = GDK_FRAME_CLOCK(g_object_ref(gtk_widget_get_frame_clock(widget)));
-        g_signal_connect_data(clock_, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+        clock_ = glib::ref(gtk_widget_get_frame_clock(widget));
+        g_signal_connect_data(clock_.get(), "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
                                   static_cast<ListNode*>(self)->laid_out();
                               }),
                               this, nullptr, G_CONNECT_AFTER);
@@ -1180,18 +1175,18 @@ private:
 
     void unmapped()
     {
-        if (adjustment_ != nullptr) {
-            g_signal_handlers_disconnect_by_data(adjustment_, this);
-            g_clear_object(&adjustment_);
+        if (adjustment_) {
+            g_signal_handlers_disconnect_by_data(adjustment_.get(), this);
+            adjustment_.reset();
         }
         viewport_ = nullptr;
-        if (root_ != nullptr) {
-            g_signal_handlers_disconnect_by_data(root_, this);
-            g_clear_object(&root_);
+        if (root_) {
+            g_signal_handlers_disconnect_by_data(root_.get(), this);
+            root_.reset();
         }
-        if (clock_ != nullptr) {
-            g_signal_handlers_disconnect_by_data(clock_, this);
-            g_clear_object(&clock_);
+        if (clock_) {
+            g_signal_handlers_disconnect_by_data(clock_.get(), this);
+            clock_.reset();
         }
         wanted_ = false;
         if (margin_idle_ != 0) {
@@ -1210,8 +1205,8 @@ private:
     void schedule()
     {
         wanted_ = true;
-        if (clock_ != nullptr) {
-            gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+        if (clock_) {
+            gdk_frame_clock_request_phase(clock_.get(), GDK_FRAME_CLOCK_PHASE_LAYOUT);
         }
     }
 
@@ -1249,7 +1244,7 @@ private:
     // another window is active too.
     void focus_moved()
     {
-        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(root_));
+        GtkWidget* focus = gtk_root_get_focus(root_.get());
         if (focus == nullptr || focus == widget || !gtk_widget_is_ancestor(focus, widget)) {
             return;
         }
@@ -1300,9 +1295,9 @@ private:
     const std::string* row_class_ = nullptr;
     bool virtual_ = true; // until it is shown outside a scrolled window
     GtkWidget* viewport_ = nullptr;
-    GtkAdjustment* adjustment_ = nullptr;
-    GtkWidget* root_ = nullptr;
-    GdkFrameClock* clock_ = nullptr;
+    glib::Object<GtkAdjustment> adjustment_;
+    glib::Object<GtkRoot> root_;
+    glib::Object<GdkFrameClock> clock_;
     bool wanted_ = false; // a pass is due in the next layout phase
     guint margin_idle_ = 0;
     guint focus_idle_ = 0;
@@ -1501,7 +1496,7 @@ Reconciler::Reconciler(std::function<void(Action)> deliver)
     styles_->flush();
 }
 
-Reconciler::~Reconciler() { g_clear_object(&focus_after_); }
+Reconciler::~Reconciler() = default;
 
 GtkWidget* Reconciler::find(WidgetId id) const
 {
@@ -1511,27 +1506,19 @@ GtkWidget* Reconciler::find(WidgetId id) const
 
 void Reconciler::flush_styles() { styles_->flush(); }
 
-void Reconciler::focus_after_patch(GtkWidget* widget)
-{
-    g_object_ref(widget);
-    g_clear_object(&focus_after_);
-    focus_after_ = widget;
-}
+void Reconciler::focus_after_patch(GtkWidget* widget) { focus_after_ = glib::ref(widget); }
 
 void Reconciler::give_pending_focus()
 {
-    GtkWidget* widget = std::exchange(focus_after_, nullptr);
-    if (widget == nullptr) {
-        return;
-    }
-    if (gtk_widget_get_root(widget) != nullptr && gtk_widget_is_visible(widget)) {
+    const glib::Object<GtkWidget> pending = std::move(focus_after_);
+    GtkWidget* widget = pending.get();
+    if (widget != nullptr && gtk_widget_get_root(widget) != nullptr && gtk_widget_is_visible(widget)) {
         if (GTK_IS_ENTRY(widget)) {
             gtk_entry_grab_focus_without_selecting(GTK_ENTRY(widget));
         } else if (!gtk_widget_grab_focus(widget)) {
             gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
         }
     }
-    g_object_unref(widget);
 }
 
 void Reconciler::register_id(WidgetId id, GtkWidget* widget, const Node* owner)
@@ -1549,21 +1536,17 @@ void Reconciler::unregister_id(WidgetId id, const Node* owner)
 
 // --- Slot ---------------------------------------------------------------
 
-Slot::Slot(Reconciler& reconciler) : reconciler_(reconciler), host_(GTK_WIDGET(g_object_ref_sink(adw_bin_new()))) {}
+Slot::Slot(Reconciler& reconciler) : reconciler_(reconciler), host_(glib::sink(adw_bin_new())) {}
 
-Slot::~Slot()
-{
-    clear();
-    g_object_unref(host_);
-}
+Slot::~Slot() { clear(); }
 
 void Slot::update(AnyElement& element)
 {
     const Reconciler::Patching patching(reconciler_);
     reconciler_.first_rows_ = Reconciler::first_rows;
     auto [fill, replaced] = sync(reconciler_, node_, element);
-    if (replaced || adw_bin_get_child(ADW_BIN(host_)) != node_->widget) {
-        adw_bin_set_child(ADW_BIN(host_), node_->widget);
+    if (replaced || adw_bin_get_child(ADW_BIN(host_.get())) != node_->widget) {
+        adw_bin_set_child(ADW_BIN(host_.get()), node_->widget);
     }
     node_->place(fill, {});
     replaced.reset();
@@ -1574,7 +1557,7 @@ void Slot::clear()
 {
     const Reconciler::Patching patching(reconciler_);
     if (node_) {
-        adw_bin_set_child(ADW_BIN(host_), nullptr);
+        adw_bin_set_child(ADW_BIN(host_.get()), nullptr);
         node_.reset();
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/glib_handle.hpp"
 #include "toolkit/message_erasure.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -88,7 +89,7 @@ private:
     std::function<void(Action)> deliver_;
     std::unique_ptr<StyleSheet> styles_;
     std::unordered_map<std::uint64_t, Registered> ids_;
-    GtkWidget* focus_after_ = nullptr;
+    glib::Object<GtkWidget> focus_after_;
     bool patching_ = false;
     int first_rows_ = first_rows; // left for the tree being patched
     friend class Slot;
@@ -107,12 +108,12 @@ public:
     // keeps the tree to erase the next one into.
     void update(AnyElement& element);
     void clear();
-    GtkWidget* host() const { return host_; }
+    GtkWidget* host() const { return host_.get(); }
     GtkWidget* widget() const; // the element's widget, or null while empty
 
 private:
     Reconciler& reconciler_;
-    GtkWidget* host_;
+    const glib::Object<GtkWidget> host_;
     std::unique_ptr<Node> node_;
 };
 

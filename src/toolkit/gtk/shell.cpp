@@ -10,6 +10,7 @@
 #include <deque>
 #include <utility>
 
+#include "platform/glib_handle.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
@@ -144,14 +145,14 @@ struct Shell::Impl {
           primary_slot(reconciler)
     {
         reconciler.styles().add_fixed(shell_rules);
-        window = GTK_WIDGET(g_object_ref(adw_application_window_new(application)));
-        g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        window = glib::ref(adw_application_window_new(application));
+        g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<Impl*>(self)->window_destroyed = true;
                          }),
                          this);
-        gtk_window_set_default_size(GTK_WINDOW(window), settings.default_size.width, settings.default_size.height);
+        gtk_window_set_default_size(GTK_WINDOW(window.get()), settings.default_size.width, settings.default_size.height);
         if (settings.min_size) {
-            gtk_widget_set_size_request(window, settings.min_size->width, settings.min_size->height);
+            gtk_widget_set_size_request(window.get(), settings.min_size->width, settings.min_size->height);
         }
         // GTK 4 has no upper size limit for a toplevel; max_size is not applied.
 
@@ -188,7 +189,7 @@ struct Shell::Impl {
         gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
         build_dialog();
         gtk_overlay_add_overlay(GTK_OVERLAY(overlay), dialog_layer);
-        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window), overlay);
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window.get()), overlay);
 
         AdwStyleManager* style = adw_style_manager_get_default();
         set_current_theme(adw_style_manager_get_dark(style) ? Theme::dark() : Theme::light());
@@ -207,7 +208,7 @@ struct Shell::Impl {
     ~Impl()
     {
         g_signal_handler_disconnect(adw_style_manager_get_default(), theme_handler);
-        g_signal_handlers_disconnect_by_data(window, this);
+        g_signal_handlers_disconnect_by_data(window.get(), this);
         g_signal_handlers_disconnect_by_data(drawer_close, this);
         {
             const Reconciler::Patching patching(reconciler);
@@ -218,10 +219,9 @@ struct Shell::Impl {
             secondary_slot.clear();
             primary_slot.clear();
             if (!window_destroyed) {
-                gtk_window_destroy(GTK_WINDOW(window));
+                gtk_window_destroy(GTK_WINDOW(window.get()));
             }
         }
-        g_object_unref(window);
     }
 
     Impl(const Impl&) = delete;
@@ -372,7 +372,7 @@ struct Shell::Impl {
     std::shared_ptr<Queue> queue;
     Reconciler reconciler;
     WindowId id;
-    GtkWidget* window = nullptr;
+    glib::Object<GtkWidget> window;
     bool window_destroyed = false;
     GtkWidget* base = nullptr;
     GtkWidget* header_bar = nullptr;
@@ -405,7 +405,7 @@ Shell::Shell(GtkApplication* application, const Settings& settings)
 Shell::~Shell() = default;
 
 WindowId Shell::window_id() const { return impl_->id; }
-GtkWindow* Shell::window() const { return GTK_WINDOW(impl_->window); }
+GtkWindow* Shell::window() const { return GTK_WINDOW(impl_->window.get()); }
 
 void Shell::render(View& view)
 {
@@ -418,7 +418,7 @@ void Shell::render(View& view)
     }
     impl.render_dialog(view.dialog);
     if (view.title != impl.title) {
-        gtk_window_set_title(GTK_WINDOW(impl.window), view.title.c_str());
+        gtk_window_set_title(GTK_WINDOW(impl.window.get()), view.title.c_str());
         gtk_label_set_text(GTK_LABEL(impl.header_title), view.title.c_str());
         impl.title = view.title;
     }
@@ -467,20 +467,20 @@ std::optional<RunError> run_application(const std::string& application_id,
     if (!gtk_init_check()) {
         return RunError{"cannot open a display"};
     }
-    AdwApplication* application = adw_application_new(application_id.c_str(), G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* application, gpointer activate) {
+    const glib::Object<AdwApplication> application(
+        adw_application_new(application_id.c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(application.get(), "activate", G_CALLBACK(+[](GApplication* application, gpointer activate) {
                          (*static_cast<const std::function<void(GtkApplication*)>*>(activate))(
                              GTK_APPLICATION(application));
                      }),
                      const_cast<std::function<void(GtkApplication*)>*>(&activate));
-    g_signal_connect(application, "shutdown", G_CALLBACK(+[](GApplication*, gpointer shutdown) {
+    g_signal_connect(application.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer shutdown) {
                          (*static_cast<const std::function<void()>*>(shutdown))();
                      }),
                      const_cast<std::function<void()>*>(&shutdown));
     // No arguments: the program has no options, and GApplication's own
     // must not be read from the command line either.
-    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
-    g_object_unref(application);
+    const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     if (status != 0) {
         return RunError{"the application loop ended with status " + std::to_string(status)};
     }

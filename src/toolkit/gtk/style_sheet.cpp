@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/glib_handle.hpp"
 #include "toolkit/gtk/fonts.hpp"
 
 namespace razavov::toolkit {
@@ -109,21 +110,15 @@ std::string scrollbar_rules(const std::array<float, 4>& bar)
 }
 
 struct StyleSheet::Provider {
-    GtkCssProvider* css = gtk_css_provider_new();
-    GdkDisplay* display = gdk_display_get_default();
+    const glib::Object<GdkDisplay> display = glib::ref(gdk_display_get_default());
+    const glib::Object<GtkCssProvider> css{gtk_css_provider_new()};
 
     Provider()
     {
-        g_object_ref(display);
-        gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css),
+        gtk_style_context_add_provider_for_display(display.get(), GTK_STYLE_PROVIDER(css.get()),
                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    ~Provider()
-    {
-        gtk_style_context_remove_provider_for_display(display, GTK_STYLE_PROVIDER(css));
-        g_object_unref(css);
-        g_object_unref(display);
-    }
+    ~Provider() { gtk_style_context_remove_provider_for_display(display.get(), GTK_STYLE_PROVIDER(css.get())); }
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
 };
@@ -163,7 +158,7 @@ void StyleSheet::flush()
         return;
     }
     const std::string css = fixed_ + generated_;
-    gtk_css_provider_load_from_data(provider_->css, css.c_str(), static_cast<gssize>(css.size()));
+    gtk_css_provider_load_from_data(provider_->css.get(), css.c_str(), static_cast<gssize>(css.size()));
     dirty_ = false;
 }
 
