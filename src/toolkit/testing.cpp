@@ -11,6 +11,16 @@ namespace razavov::toolkit::testing {
 
 namespace {
 
+// GLib ends a worker thread that has waited 15 s for work and leaves a
+// record of it behind, which the leak checker reports at exit; a thread
+// that ends while the checker holds the process still can crash it. The
+// test programs keep their idle workers to the end.
+[[maybe_unused]] const bool idle_workers_kept = [] {
+    g_thread_pool_set_max_unused_threads(-1);
+    g_thread_pool_set_max_idle_time(0);
+    return true;
+}();
+
 void collect(GtkWidget* widget, const std::function<bool(GtkWidget*)>& match, std::vector<GtkWidget*>& found)
 {
     if (match(widget)) {
