@@ -29,16 +29,23 @@ const char* const icon_names[] = {"utilities-terminal", "org.example.Settings", 
 Element<Msg> entry_row(int index)
 {
     const std::string name = "Application " + std::to_string(index);
-    Font name_font{FontFamily::Interface, 700, 14.0F, LineHeight::absolute(21)};
-    Font command_font{FontFamily::Monospace, {}, 10.0F, LineHeight::absolute(20)};
-    return Row<Msg>{{Icon::named(icon_names[index % 5], 32, {"application-default"}),
-                     Column<Msg>{{Text{name, name_font, Length::fill()},
-                                  Text{"/usr/bin/app-" + std::to_string(index) + " --autostart", command_font}},
-                                 0, {}, Length::fill()},
-                     Row<Msg>{{IconButton<Msg>{Icon::named("edit-delete-symbolic", 16), false, {}, Msg{0, index}},
-                               IconButton<Msg>{Icon::named("view-more-symbolic", 16), false, {}, Msg{1, index}}},
-                              8}},
-                    8, {}, {}, {}, Align::Center};
+    const Font name_font{
+        .family = FontFamily::Interface, .weight = 700, .size = 14.0F, .line_height = LineHeight::absolute(21)};
+    const Font command_font{.family = FontFamily::Monospace, .size = 10.0F, .line_height = LineHeight::absolute(20)};
+    return Row<Msg>{
+        .children = {Icon::named(icon_names[index % 5], 32, {"application-default"}),
+                     Column<Msg>{.children = {Text{.content = name, .font = name_font, .width = Length::fill()},
+                                              Text{.content = "/usr/bin/app-" + std::to_string(index) + " --autostart",
+                                                   .font = command_font}},
+                                 .width = Length::fill()},
+                     Row<Msg>{.children = {IconButton<Msg>{.icon = Icon::named("edit-delete-symbolic", 16),
+                                                           .on_press = Msg{0, index}},
+                                           IconButton<Msg>{.icon = Icon::named("view-more-symbolic", 16),
+                                                           .on_press = Msg{1, index}}},
+                              .spacing = 8}},
+        .spacing = 8,
+        .align_y = Align::Center,
+    };
 }
 
 // The rows whose index the filter keeps: a keystroke that hides every third.
@@ -51,12 +58,22 @@ Element<Msg> page(int rows, bool filtered)
             items.push_back(entry_row(i));
         }
     }
-    Column<Msg> content{{Column<Msg>{{Text{"Startup Applications", Font{FontFamily::Interface, 600, 35.0F}}}},
-                         Column<Msg>{{Text{"User specific applications"}, ListColumn<Msg>{std::move(items)}}, 8},
-                         Space{Length::shrink(), Length::fixed(64)}},
-                        32};
-    return Container<Msg>{Scrollable<Msg>{std::move(content), 8, 0, 8, 32}, Padding{0, 0, 0, 32}, Length::fill(),
-                          Length::fill()};
+    Column<Msg> content{
+        .children = {Column<Msg>{{Text{.content = "Startup Applications",
+                                       .font = {.family = FontFamily::Interface, .weight = 600, .size = 35.0F}}}},
+                     Column<Msg>{.children = {Text{"User specific applications"}, ListColumn<Msg>{std::move(items)}},
+                                 .spacing = 8},
+                     Space{.width = Length::shrink(), .height = Length::fixed(64)}},
+        .spacing = 32,
+    };
+    return Container<Msg>{.content = Scrollable<Msg>{.content = std::move(content),
+                                                     .scrollbar_width = 8,
+                                                     .scrollbar_margin = 0,
+                                                     .scroller_width = 8,
+                                                     .spacing = 32},
+                          .padding = Padding{0, 0, 0, 32},
+                          .width = Length::fill(),
+                          .height = Length::fill()};
 }
 
 // One shown window with a slot for the page.

@@ -2,10 +2,16 @@
 // values. Controls hold the messages they send, so a test can read what a
 // button will send without a display. The runtime turns a tree into GTK
 // widgets and patches them when the next tree comes.
+//
+// A kind that holds messages or children says how many fields it has
+// (`field_count`): the eraser takes its fields in declaration order from
+// that, and the build fails where the count is not the struct's. Fill kinds
+// with designated initialisers, so that no field is taken for another.
 #pragma once
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -140,6 +146,8 @@ struct Column {
     Padding padding;
     Length width, height;
     Align align_x = Align::Start;
+
+    static constexpr std::size_t field_count = 6;
 };
 
 template <class Msg>
@@ -149,6 +157,8 @@ struct Row {
     Padding padding;
     Length width, height;
     Align align_y = Align::Start;
+
+    static constexpr std::size_t field_count = 6;
 };
 
 // One line, cut with an ellipsis where it does not fit, unless `wrap`: then
@@ -173,7 +183,7 @@ struct Icon {
     static Icon named(std::string name, int size, std::vector<std::string> fallbacks = {})
     {
         const bool symbolic = name.ends_with("-symbolic");
-        return Icon{std::move(name), std::move(fallbacks), size, symbolic};
+        return Icon{.name = std::move(name), .fallbacks = std::move(fallbacks), .size = size, .symbolic = symbolic};
     }
 };
 
@@ -183,6 +193,8 @@ struct IconButton {
     bool highlighted = false;
     std::optional<Padding> padding; // the toolkit's default when absent
     std::optional<Msg> on_press;
+
+    static constexpr std::size_t field_count = 4;
 };
 
 template <class Msg>
@@ -193,6 +205,8 @@ struct TextButton {
     std::optional<Msg> on_press;
     // Tried in order where the icon theme lacks the trailing icon.
     std::vector<std::string> trailing_fallbacks;
+
+    static constexpr std::size_t field_count = 5;
 };
 
 // A button around arbitrary content.
@@ -203,6 +217,8 @@ struct Button {
     Padding padding;
     Length width, height;
     std::optional<Msg> on_press;
+
+    static constexpr std::size_t field_count = 6;
 };
 
 // A search field with a clear control. `on_input` gets the whole new text on
@@ -218,6 +234,8 @@ struct SearchInput {
     std::function<Msg(std::string)> on_input;
     std::optional<Msg> on_clear;
     std::optional<Msg> on_submit;
+
+    static constexpr std::size_t field_count = 7;
 };
 
 template <class Msg>
@@ -228,6 +246,8 @@ struct Container {
     Align align_x = Align::Start;
     Align align_y = Align::Start;
     StyleFn style; // the toolkit's plain container when empty
+
+    static constexpr std::size_t field_count = 7;
 };
 
 // A vertical list drawn as one box with the toolkit's list styling. An item
@@ -241,6 +261,8 @@ struct ListColumn {
     std::optional<float> spacing;  // the toolkit's default when absent
     std::optional<Padding> padding;
     std::vector<std::string> keys;
+
+    static constexpr std::size_t field_count = 4;
 };
 
 // Vertical scrolling only: content wider than the scrollable is clipped,
@@ -255,6 +277,8 @@ struct Scrollable {
     float scroller_width = 10;
     float spacing = 0;
     Length width = Length::fill(), height = Length::fill();
+
+    static constexpr std::size_t field_count = 7;
 };
 
 // A popup shown next to its anchor. `on_close` is sent only when the user
@@ -264,6 +288,8 @@ struct Popover {
     Boxed<Element<Msg>> anchor;
     Boxed<Element<Msg>> popup;
     std::optional<Msg> on_close;
+
+    static constexpr std::size_t field_count = 3;
 };
 
 struct Space {
@@ -331,6 +357,8 @@ struct ContextDrawer {
     Msg on_close;
     Element<Msg> header;
     Element<Msg> content;
+
+    static constexpr std::size_t field_count = 4;
 };
 
 // A dialog in a layer over the whole window. Its buttons stand in one row
@@ -343,6 +371,8 @@ struct Dialog {
     std::string body;
     std::optional<Element<Msg>> secondary_action;
     std::optional<Element<Msg>> primary_action;
+
+    static constexpr std::size_t field_count = 5;
 };
 
 } // namespace razavov::toolkit

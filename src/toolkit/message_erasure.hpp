@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <type_traits>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "toolkit/element.hpp"
+#include "toolkit/kind_fields.hpp"
 
 namespace razavov::toolkit {
 
@@ -43,11 +46,27 @@ struct InputDelivery {
     Action operator()(std::string text) const { return Delivery<Msg>{deliver, make(std::move(text))}; }
 };
 
+// The position of `Kind` among the alternatives of `Variant`.
+template <class Kind, class Variant>
+inline constexpr std::size_t alternative_index = std::variant_npos;
+template <class Kind, class... Alternatives>
+inline constexpr std::size_t alternative_index<Kind, std::variant<Alternatives...>> = [] {
+    constexpr bool same[] = {std::is_same_v<Kind, Alternatives>...};
+    return static_cast<std::size_t>(std::find(std::begin(same), std::end(same), true) - std::begin(same));
+}();
+
 // Turns typed messages into actions: each action hands a copy of its
 // message to `deliver`. `into` erases a tree into the one erased before,
 // reusing its storage, so that rebuilding a window allocates little.
+//
+// Kinds are erased field by field, in the order their structs declare them
+// (kind_fields.hpp). A field whose type is the same in both trees holds no
+// message and is moved as it is; the others hold messages or children and
+// each form of them has its overload below.
 template <class Msg>
 class Eraser {
+    static_assert(!std::is_same_v<Msg, Action>, "an eraser turns typed messages into actions");
+
 public:
     explicit Eraser(std::function<void(const Msg&)> deliver)
         : deliver_(std::make_shared<const std::function<void(const Msg&)>>(std::move(deliver)))
@@ -55,100 +74,27 @@ public:
     }
 
     Action action(Msg message) const { return Delivery<Msg>{deliver_, std::move(message)}; }
+    std::optional<Action> action(std::optional<Msg> message) const { return erased(std::move(message)); }
 
-    std::optional<Action> action(std::optional<Msg> message) const
-    {
-        if (!message) {
-            return std::nullopt;
-        }
-        return action(std::move(*message));
-    }
-
-    AnyElement operator()(Element<Msg> element) const
-    {
-        return std::visit([this](auto& kind) { return AnyElement(erase(std::move(kind))); }, element.node);
-    }
-
-    std::vector<AnyElement> operator()(std::vector<Element<Msg>> elements) const
-    {
-        std::vector<AnyElement> erased;
-        erased.reserve(elements.size());
-        for (auto& element : elements) {
-            erased.push_back((*this)(std::move(element)));
-        }
-        return erased;
-    }
-
-    std::optional<AnyElement> operator()(std::optional<Element<Msg>> element) const
-    {
-        if (!element) {
-            return std::nullopt;
-        }
-        return (*this)(std::move(*element));
-    }
-
-    AnyDrawer operator()(ContextDrawer<Msg> drawer) const
-    {
-        return AnyDrawer{std::move(drawer.title), action(std::move(drawer.on_close)), (*this)(std::move(drawer.header)),
-                         (*this)(std::move(drawer.content))};
-    }
-
-    AnyDialog operator()(Dialog<Msg> dialog) const
-    {
-        return AnyDialog{std::move(dialog.title), std::move(dialog.icon), std::move(dialog.body),
-                         (*this)(std::move(dialog.secondary_action)), (*this)(std::move(dialog.primary_action))};
-    }
-
+    AnyElement operator()(Element<Msg> element) const { return erased(std::move(element)); }
+    AnyDrawer operator()(ContextDrawer<Msg> drawer) const { return erased(std::move(drawer)); }
+    AnyDialog operator()(Dialog<Msg> dialog) const { return erased(std::move(dialog)); }
 
     // --- erasing into the last erased tree ---------------------------------
 
+    // The same kind takes the new fields in place; another kind replaces it.
     void into(AnyElement& to, Element<Msg>&& from) const
     {
         if (to.node.index() != from.node.index()) {
-            to = (*this)(std::move(from));
+            to = erased(std::move(from));
             return;
         }
-        std::visit([this, &to](auto& kind) { assign(to.node, std::move(kind)); }, from.node);
-    }
-
-    void into(std::optional<AnyElement>& to, std::optional<Element<Msg>>&& from) const
-    {
-        if (!from) {
-            to.reset();
-        } else if (to) {
-            into(*to, std::move(*from));
-        } else {
-            to = (*this)(std::move(*from));
-        }
-    }
-
-    void into(std::optional<AnyDrawer>& to, std::optional<ContextDrawer<Msg>>&& from) const
-    {
-        if (!from) {
-            to.reset();
-        } else if (to) {
-            to->title = std::move(from->title);
-            assign(to->on_close, std::move(from->on_close));
-            into(to->header, std::move(from->header));
-            into(to->content, std::move(from->content));
-        } else {
-            to = (*this)(std::move(*from));
-        }
-    }
-
-    void into(std::optional<AnyDialog>& to, std::optional<Dialog<Msg>>&& from) const
-    {
-        if (!from) {
-            to.reset();
-        } else if (to) {
-            to->title = std::move(from->title);
-            to->icon = std::move(from->icon);
-            to->body = std::move(from->body);
-            into(to->secondary_action, std::move(from->secondary_action));
-            into(to->primary_action, std::move(from->primary_action));
-        } else {
-            to = (*this)(std::move(*from));
-        }
+        std::visit(
+            [this, &to](auto& kind) {
+                constexpr std::size_t index = alternative_index<std::remove_cvref_t<decltype(kind)>, Node>;
+                this->into(std::get<index>(to.node), std::move(kind));
+            },
+            from.node);
     }
 
     void into(std::vector<AnyElement>& to, std::vector<Element<Msg>>&& from) const
@@ -162,14 +108,44 @@ public:
         } else {
             to.reserve(from.size());
             for (std::size_t i = common; i < from.size(); ++i) {
-                to.push_back((*this)(std::move(from[i])));
+                to.push_back(erased(std::move(from[i])));
             }
         }
     }
 
-private:
+    template <template <class> class Kind>
+        requires CountedFields<Kind<Msg>>
+    void into(Kind<Action>& to, Kind<Msg>&& from) const
+    {
+        auto to_fields = fields_of(to);
+        auto from_fields = fields_of(from);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (into(std::get<I>(to_fields), std::move(std::get<I>(from_fields))), ...);
+        }(std::make_index_sequence<Kind<Msg>::field_count>{});
+    }
+
+    template <class To, class From>
+        requires(!std::is_same_v<To, From>)
+    void into(Boxed<To>& to, Boxed<From>&& from) const
+    {
+        into(*to, std::move(*from));
+    }
+
+    template <class To, class From>
+        requires(!std::is_same_v<To, From>)
+    void into(std::optional<To>& to, std::optional<From>&& from) const
+    {
+        if (!from) {
+            to.reset();
+        } else if (to) {
+            into(*to, std::move(*from));
+        } else {
+            to = erased(std::move(*from));
+        }
+    }
+
     // A kept action of this eraser takes the new message in place.
-    void assign(Action& to, Msg&& from) const
+    void into(Action& to, Msg&& from) const
     {
         if constexpr (std::is_move_assignable_v<Msg>) {
             if (auto* delivery = to.template target<Delivery<Msg>>()) {
@@ -179,17 +155,8 @@ private:
         }
         to = action(std::move(from));
     }
-    void assign(std::optional<Action>& to, std::optional<Msg>&& from) const
-    {
-        if (!from) {
-            to.reset();
-        } else if (to) {
-            assign(*to, std::move(*from));
-        } else {
-            to = action(std::move(*from));
-        }
-    }
-    void assign(std::function<Action(std::string)>& to, std::function<Msg(std::string)>&& from) const
+
+    void into(std::function<Action(std::string)>& to, std::function<Msg(std::string)>&& from) const
     {
         if (!from) {
             to = nullptr;
@@ -200,161 +167,84 @@ private:
         }
     }
 
-    void assign(AnyElement::Node& node, Column<Msg>&& from) const
+    // What holds no message.
+    template <class Same>
+    void into(Same& to, Same&& from) const
     {
-        auto& to = std::get<Column<Action>>(node);
-        into(to.children, std::move(from.children));
-        to.spacing = from.spacing;
-        to.padding = from.padding;
-        to.width = from.width;
-        to.height = from.height;
-        to.align_x = from.align_x;
-    }
-    void assign(AnyElement::Node& node, Row<Msg>&& from) const
-    {
-        auto& to = std::get<Row<Action>>(node);
-        into(to.children, std::move(from.children));
-        to.spacing = from.spacing;
-        to.padding = from.padding;
-        to.width = from.width;
-        to.height = from.height;
-        to.align_y = from.align_y;
-    }
-    void assign(AnyElement::Node& node, Text&& from) const { std::get<Text>(node) = std::move(from); }
-    void assign(AnyElement::Node& node, Icon&& from) const { std::get<Icon>(node) = std::move(from); }
-    void assign(AnyElement::Node& node, Space&& from) const { std::get<Space>(node) = from; }
-    void assign(AnyElement::Node& node, IconButton<Msg>&& from) const
-    {
-        auto& to = std::get<IconButton<Action>>(node);
-        to.icon = std::move(from.icon);
-        to.highlighted = from.highlighted;
-        to.padding = from.padding;
-        assign(to.on_press, std::move(from.on_press));
-    }
-    void assign(AnyElement::Node& node, TextButton<Msg>&& from) const
-    {
-        auto& to = std::get<TextButton<Action>>(node);
-        to.label = std::move(from.label);
-        to.trailing_icon = std::move(from.trailing_icon);
-        to.style = from.style;
-        assign(to.on_press, std::move(from.on_press));
-        to.trailing_fallbacks = std::move(from.trailing_fallbacks);
-    }
-    void assign(AnyElement::Node& node, Button<Msg>&& from) const
-    {
-        auto& to = std::get<Button<Action>>(node);
-        into(*to.content, std::move(*from.content));
-        to.style = from.style;
-        to.padding = from.padding;
-        to.width = from.width;
-        to.height = from.height;
-        assign(to.on_press, std::move(from.on_press));
-    }
-    void assign(AnyElement::Node& node, Boxed<SearchInput<Msg>>&& from) const
-    {
-        auto& to = *std::get<Boxed<SearchInput<Action>>>(node);
-        assign(to, std::move(*from));
-    }
-    void assign(SearchInput<Action>& to, SearchInput<Msg>&& from) const
-    {
-        to.value = std::move(from.value);
-        to.placeholder = std::move(from.placeholder);
-        to.width = from.width;
-        to.id = from.id;
-        assign(to.on_input, std::move(from.on_input));
-        assign(to.on_clear, std::move(from.on_clear));
-        assign(to.on_submit, std::move(from.on_submit));
-    }
-    void assign(AnyElement::Node& node, Container<Msg>&& from) const
-    {
-        auto& to = std::get<Container<Action>>(node);
-        into(*to.content, std::move(*from.content));
-        to.padding = from.padding;
-        to.width = from.width;
-        to.height = from.height;
-        to.align_x = from.align_x;
-        to.align_y = from.align_y;
-        to.style = std::move(from.style);
-    }
-    void assign(AnyElement::Node& node, ListColumn<Msg>&& from) const
-    {
-        auto& to = std::get<ListColumn<Action>>(node);
-        into(to.children, std::move(from.children));
-        to.spacing = from.spacing;
-        to.padding = from.padding;
-        to.keys = std::move(from.keys);
-    }
-    void assign(AnyElement::Node& node, Scrollable<Msg>&& from) const
-    {
-        auto& to = std::get<Scrollable<Action>>(node);
-        into(*to.content, std::move(*from.content));
-        to.scrollbar_width = from.scrollbar_width;
-        to.scrollbar_margin = from.scrollbar_margin;
-        to.scroller_width = from.scroller_width;
-        to.spacing = from.spacing;
-        to.width = from.width;
-        to.height = from.height;
-    }
-    void assign(AnyElement::Node& node, Popover<Msg>&& from) const
-    {
-        auto& to = std::get<Popover<Action>>(node);
-        into(*to.anchor, std::move(*from.anchor));
-        into(*to.popup, std::move(*from.popup));
-        assign(to.on_close, std::move(from.on_close));
+        to = std::move(from);
     }
 
-    Column<Action> erase(Column<Msg> kind) const
+private:
+    using Node = typename Element<Msg>::Node;
+
+    // --- erasing anew ------------------------------------------------------
+
+    // A field of type `To` in the erased tree, made from the typed field.
+    template <class To, class From>
+    To erased_as(From&& from) const
     {
-        return {(*this)(std::move(kind.children)), kind.spacing, kind.padding, kind.width, kind.height, kind.align_x};
-    }
-    Row<Action> erase(Row<Msg> kind) const
-    {
-        return {(*this)(std::move(kind.children)), kind.spacing, kind.padding, kind.width, kind.height, kind.align_y};
-    }
-    Text erase(Text kind) const { return kind; }
-    Icon erase(Icon kind) const { return kind; }
-    Space erase(Space kind) const { return kind; }
-    IconButton<Action> erase(IconButton<Msg> kind) const
-    {
-        return {std::move(kind.icon), kind.highlighted, kind.padding, action(std::move(kind.on_press))};
-    }
-    TextButton<Action> erase(TextButton<Msg> kind) const
-    {
-        return {std::move(kind.label), std::move(kind.trailing_icon), kind.style, action(std::move(kind.on_press)),
-                std::move(kind.trailing_fallbacks)};
-    }
-    Button<Action> erase(Button<Msg> kind) const
-    {
-        return {(*this)(std::move(*kind.content)), kind.style,  kind.padding,
-                kind.width,                        kind.height, action(std::move(kind.on_press))};
-    }
-    Boxed<SearchInput<Action>> erase(Boxed<SearchInput<Msg>> kind) const { return erase(std::move(*kind)); }
-    SearchInput<Action> erase(SearchInput<Msg> kind) const
-    {
-        std::function<Action(std::string)> on_input;
-        if (kind.on_input) {
-            on_input = InputDelivery<Msg>{deliver_, std::move(kind.on_input)};
+        if constexpr (std::is_same_v<To, From>) {
+            return std::move(from);
+        } else {
+            return erased(std::move(from));
         }
-        return {std::move(kind.value),          std::move(kind.placeholder),        kind.width, kind.id,
-                std::move(on_input),            action(std::move(kind.on_clear)), action(std::move(kind.on_submit))};
     }
-    Container<Action> erase(Container<Msg> kind) const
+
+    AnyElement erased(Element<Msg>&& element) const
     {
-        return {(*this)(std::move(*kind.content)), kind.padding, kind.width, kind.height, kind.align_x, kind.align_y,
-                std::move(kind.style)};
+        return std::visit(
+            [this](auto& kind) {
+                constexpr std::size_t index = alternative_index<std::remove_cvref_t<decltype(kind)>, Node>;
+                using To = std::variant_alternative_t<index, AnyElement::Node>;
+                return AnyElement(this->template erased_as<To>(std::move(kind)));
+            },
+            element.node);
     }
-    ListColumn<Action> erase(ListColumn<Msg> kind) const
+
+    std::vector<AnyElement> erased(std::vector<Element<Msg>>&& elements) const
     {
-        return {(*this)(std::move(kind.children)), kind.spacing, kind.padding, std::move(kind.keys)};
+        std::vector<AnyElement> erased_elements;
+        erased_elements.reserve(elements.size());
+        for (auto& element : elements) {
+            erased_elements.push_back(erased(std::move(element)));
+        }
+        return erased_elements;
     }
-    Scrollable<Action> erase(Scrollable<Msg> kind) const
+
+    template <template <class> class Kind>
+        requires CountedFields<Kind<Msg>>
+    Kind<Action> erased(Kind<Msg>&& kind) const
     {
-        return {(*this)(std::move(*kind.content)), kind.scrollbar_width, kind.scrollbar_margin, kind.scroller_width,
-                kind.spacing,                      kind.width,           kind.height};
+        auto from = fields_of(kind);
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return Kind<Action>{erased_as<FieldType<Kind<Action>, I>>(std::move(std::get<I>(from)))...};
+        }(std::make_index_sequence<Kind<Msg>::field_count>{});
     }
-    Popover<Action> erase(Popover<Msg> kind) const
+
+    template <class From>
+    auto erased(Boxed<From>&& from) const
     {
-        return {(*this)(std::move(*kind.anchor)), (*this)(std::move(*kind.popup)), action(std::move(kind.on_close))};
+        return Boxed<decltype(erased(std::move(*from)))>(erased(std::move(*from)));
+    }
+
+    template <class From>
+    auto erased(std::optional<From>&& from) const
+    {
+        using To = decltype(erased(std::move(*from)));
+        if (!from) {
+            return std::optional<To>();
+        }
+        return std::optional<To>(erased(std::move(*from)));
+    }
+
+    Action erased(Msg&& message) const { return action(std::move(message)); }
+
+    std::function<Action(std::string)> erased(std::function<Msg(std::string)>&& make) const
+    {
+        if (!make) {
+            return nullptr;
+        }
+        return InputDelivery<Msg>{deliver_, std::move(make)};
     }
 
     std::shared_ptr<const std::function<void(const Msg&)>> deliver_;

@@ -98,10 +98,13 @@ TEST(AddApplicationDrawer, RowShowsIconNameCommandAndAddButton)
     EXPECT_EQ(texts.width, Length::fill());
     EXPECT_EQ(texts.children.at(0).as<Text>().content, "Fire Alarm");
     EXPECT_EQ(texts.children.at(0).as<Text>().font,
-              (Font{FontFamily::Interface, 700, 14, LineHeight::absolute(21)}));
+              (Font{.family = FontFamily::Interface,
+                    .weight = 700,
+                    .size = 14,
+                    .line_height = LineHeight::absolute(21)}));
     EXPECT_EQ(texts.children.at(1).as<Text>().content, "alarm --loud");
     EXPECT_EQ(texts.children.at(1).as<Text>().font,
-              (Font{FontFamily::Monospace, std::nullopt, 10, LineHeight::absolute(20)}));
+              (Font{.family = FontFamily::Monospace, .size = 10, .line_height = LineHeight::absolute(20)}));
 
     const auto& add = row.children[2].as<TextButton<Message>>();
     EXPECT_EQ(add.label, "Add");

@@ -15,7 +15,7 @@ using Location = AutostartLocation;
 
 Font font(FontFamily family, std::optional<std::uint16_t> weight, std::optional<float> size, LineHeight line)
 {
-    return Font{family, weight, size, line};
+    return Font{.family = family, .weight = weight, .size = size, .line_height = line};
 }
 const Font page_title_font = font(FontFamily::Interface, 600, 35, LineHeight::absolute(52));
 const Font body_font = font(FontFamily::Interface, std::nullopt, std::nullopt, LineHeight::relative(1.4F));

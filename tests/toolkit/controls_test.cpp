@@ -26,12 +26,22 @@ struct PressCase {
 TEST_F(Controls, APressDeliversTheMessageTheControlHoldsNow)
 {
     const std::vector<PressCase> cases{
-        {"icon button", [](Msg msg) { return Element<Msg>(IconButton<Msg>{Icon::named("edit-delete-symbolic", 16), false, {}, msg}); },
+        {"icon button",
+         [](Msg msg) {
+             return Element<Msg>(IconButton<Msg>{.icon = Icon::named("edit-delete-symbolic", 16), .on_press = msg});
+         },
          "edit-delete-symbolic"},
-        {"text button", [](Msg msg) { return Element<Msg>(TextButton<Msg>{"Add", "list-add-symbolic", ButtonClass::Accent, msg}); },
+        {"text button",
+         [](Msg msg) {
+             return Element<Msg>(TextButton<Msg>{
+                 .label = "Add", .trailing_icon = "list-add-symbolic", .style = ButtonClass::Accent, .on_press = msg});
+         },
          "Add"},
         {"button with content",
-         [](Msg msg) { return Element<Msg>(Button<Msg>{text("Item"), ButtonClass::MenuItem, Padding::all(5), {}, {}, msg}); },
+         [](Msg msg) {
+             return Element<Msg>(Button<Msg>{
+                 .content = text("Item"), .style = ButtonClass::MenuItem, .padding = Padding::all(5), .on_press = msg});
+         },
          "Item"},
     };
     for (const auto& press_case : cases) {
@@ -71,9 +81,12 @@ TEST_F(Controls, AButtonWithoutAMessageCannotBePressed)
 Element<Msg> search_page(const State& state, WidgetId id)
 {
     return Column<Msg>{{text("shown: " + state.text),
-                        SearchInput<Msg>{state.text, "Type to search...", 240.0F, id,
-                                         [](std::string value) { return Msg{"input", std::move(value)}; },
-                                         Msg{"clear"}}}};
+                        SearchInput<Msg>{.value = state.text,
+                                         .placeholder = "Type to search...",
+                                         .width = 240.0F,
+                                         .id = id,
+                                         .on_input = [](std::string value) { return Msg{"input", std::move(value)}; },
+                                         .on_clear = Msg{"clear"}}}};
 }
 
 TEST_F(Controls, TypingAcrossRebuildsKeepsFocusCursorAndTheField)
@@ -171,13 +184,16 @@ TEST_F(Controls, ASearchInputIsAsWideAsAsked)
 // The page shows the anchor alone, or while `open` the popover around it.
 Element<Msg> popover_page(const State& state)
 {
-    Element<Msg> anchor = IconButton<Msg>{Icon::named("view-more-symbolic", 16), false, {}, Msg{"toggle"}};
+    Element<Msg> anchor = IconButton<Msg>{.icon = Icon::named("view-more-symbolic", 16), .on_press = Msg{"toggle"}};
     if (!state.open) {
         return Row<Msg>{{std::move(anchor)}};
     }
-    return Row<Msg>{{Popover<Msg>{std::move(anchor),
-                                  Button<Msg>{text("View in files"), ButtonClass::MenuItem, Padding::all(5), {}, {}, Msg{"item"}},
-                                  Msg{"close"}}}};
+    return Row<Msg>{{Popover<Msg>{.anchor = std::move(anchor),
+                                  .popup = Button<Msg>{.content = text("View in files"),
+                                                       .style = ButtonClass::MenuItem,
+                                                       .padding = Padding::all(5),
+                                                       .on_press = Msg{"item"}},
+                                  .on_close = Msg{"close"}}}};
 }
 
 GtkWidget* shown_popover(GtkWidget* root)
@@ -231,9 +247,9 @@ TEST_F(Controls, AFocusTaskFocusesTheFieldWithThatIdInTheNextView)
     const WidgetId first = WidgetId::unique();
     const WidgetId second = WidgetId::unique();
     hooks.page = [first, second](const State& state) {
-        std::vector<Element<Msg>> children{SearchInput<Msg>{"", "", {}, first}};
+        std::vector<Element<Msg>> children{SearchInput<Msg>{.id = first}};
         if (state.open) {
-            children.push_back(SearchInput<Msg>{"", "", 240.0F, second});
+            children.push_back(SearchInput<Msg>{.width = 240.0F, .id = second});
         }
         return Element<Msg>(Column<Msg>{std::move(children)});
     };

@@ -282,7 +282,7 @@ Change with(const char* property, const Kind& base, void (*edit)(Kind&))
 template <class Box>
 KindCase box_case(const char* kind)
 {
-    const Box base{{Text{"one"}, Text{"two"}}, 4, Padding::all(2), {}, {}};
+    const Box base{.children = {Text{"one"}, Text{"two"}}, .spacing = 4, .padding = Padding::all(2)};
     std::vector<Change> changes{
         with<Box>("spacing", base, [](Box& b) { b.spacing = 12; }),
         with<Box>("padding", base, [](Box& b) { b.padding = {1, 2, 3, 4}; }),
@@ -315,23 +315,37 @@ std::vector<KindCase> kind_cases()
 
     const Text text{"hello"};
     // Neither name of the first icon is in the theme: it shows its fallback.
-    const Icon icon{"edit-delete", {"list-add-symbolic"}, 16, false};
-    const Icon by_fallback{"razavov-no-such-icon", {"edit-delete-symbolic"}, 16, false};
-    const IB icon_button{Icon::named("edit-delete-symbolic", 16), false, {}, "press"};
-    const TB text_button{"Label", "pan-down-symbolic", ButtonClass::Standard, "press"};
+    const Icon icon{.name = "edit-delete", .fallbacks = {"list-add-symbolic"}, .size = 16};
+    const Icon by_fallback{.name = "razavov-no-such-icon", .fallbacks = {"edit-delete-symbolic"}, .size = 16};
+    const IB icon_button{.icon = Icon::named("edit-delete-symbolic", 16), .on_press = "press"};
+    const TB text_button{.label = "Label", .trailing_icon = "pan-down-symbolic", .on_press = "press"};
     // The trailing icon is not in the theme: the button shows its fallback.
-    const TB by_trailing_fallback{"Label", "razavov-no-such-icon", ButtonClass::Standard, "press",
-                                  {"edit-delete-symbolic"}};
-    const B button{Text{"inside"}, ButtonClass::Standard, Padding::all(4), {}, {}, "press"};
-    const S search{"value", "hint", {}, first_id, [](std::string typed) { return "input:" + typed; }, "clear",
-                   "submit"};
-    const C container{Text{"inside"}, Padding::all(2), Length::fill(), Length::fill(), {}, {}, red_text};
-    const L list{{Text{"one"}, Text{"two"}}, {}, {}};
+    const TB by_trailing_fallback{.label = "Label",
+                                  .trailing_icon = "razavov-no-such-icon",
+                                  .on_press = "press",
+                                  .trailing_fallbacks = {"edit-delete-symbolic"}};
+    const B button{.content = Text{"inside"}, .padding = Padding::all(4), .on_press = "press"};
+    const S search{.value = "value",
+                   .placeholder = "hint",
+                   .id = first_id,
+                   .on_input = [](std::string typed) { return "input:" + typed; },
+                   .on_clear = "clear",
+                   .on_submit = "submit"};
+    const C container{.content = Text{"inside"},
+                      .padding = Padding::all(2),
+                      .width = Length::fill(),
+                      .height = Length::fill(),
+                      .style = red_text};
+    const L list{.children = {Text{"one"}, Text{"two"}}};
     // The scroller's width is not among its changes: it shows only on the
     // slider, which is not described.
-    const Sc scroll{Column<Msg>{{Space{Length::fixed(10), Length::fixed(2000)}}}, 10, 0, 10, 0};
-    const P popover{Text{"anchor"}, Text{"popup"}, "closed"};
-    const Space space{Length::fixed(10), Length::fixed(10)};
+    const Sc scroll{.content = Column<Msg>{{Space{.width = Length::fixed(10), .height = Length::fixed(2000)}}},
+                    .scrollbar_width = 10,
+                    .scrollbar_margin = 0,
+                    .scroller_width = 10,
+                    .spacing = 0};
+    const P popover{.anchor = Text{"anchor"}, .popup = Text{"popup"}, .on_close = "closed"};
+    const Space space{.width = Length::fixed(10), .height = Length::fixed(10)};
 
     return {
         box_case<Column<Msg>>("column"),

@@ -14,10 +14,14 @@ std::optional<ContextDrawer<Msg>> search_drawer(const State& state)
     if (!state.open) {
         return std::nullopt;
     }
-    return ContextDrawer<Msg>{"Add Application", Msg{"toggle"},
-                              SearchInput<Msg>{state.text, "Type to search...", {}, {},
-                                               [](std::string value) { return Msg{"input", std::move(value)}; }},
-                              Column<Msg>{{text("drawer row")}}};
+    return ContextDrawer<Msg>{
+        .title = "Add Application",
+        .on_close = Msg{"toggle"},
+        .header = SearchInput<Msg>{.value = state.text,
+                                   .placeholder = "Type to search...",
+                                   .on_input = [](std::string value) { return Msg{"input", std::move(value)}; }},
+        .content = Column<Msg>{{text("drawer row")}},
+    };
 }
 
 TEST_F(Layers, TheDrawerStandsRightOfThePageAndItsCloseButtonSendsItsMessage)
@@ -63,23 +67,31 @@ protected:
     {
         WindowTest::SetUp();
         hooks.page = [](const State&) {
-            return Element<Msg>(Column<Msg>{{TextButton<Msg>{"Page button", {}, ButtonClass::Standard, Msg{"page"}},
-                                             SearchInput<Msg>{"", "", 200.0F, {}}}});
+            return Element<Msg>(Column<Msg>{{TextButton<Msg>{.label = "Page button", .on_press = Msg{"page"}},
+                                             SearchInput<Msg>{.width = 200.0F}}});
         };
         hooks.header = [](const State&) {
             return std::vector<Element<Msg>>{
-                IconButton<Msg>{Icon::named("system-search-symbolic", 16), false, {}, Msg{"header"}}};
+                IconButton<Msg>{.icon = Icon::named("system-search-symbolic", 16), .on_press = Msg{"header"}}};
         };
         hooks.drawer = [](const State&) {
-            return std::optional<ContextDrawer<Msg>>(ContextDrawer<Msg>{"Drawer", Msg{"drawer"}, text("h"), text("c")});
+            return std::optional<ContextDrawer<Msg>>(ContextDrawer<Msg>{
+                .title = "Drawer", .on_close = Msg{"drawer"}, .header = text("h"), .content = text("c")});
         };
         hooks.dialog = [](const State& state) -> std::optional<Dialog<Msg>> {
             if (!state.open) {
                 return std::nullopt;
             }
-            return Dialog<Msg>{"Are you sure?", Icon::named("dialog-error-symbolic", 64), "Really remove it?",
-                               TextButton<Msg>{"Yes", {}, ButtonClass::Destructive, Msg{"toggle", "yes"}},
-                               TextButton<Msg>{"No", {}, ButtonClass::Accent, Msg{"toggle", "no"}}};
+            return Dialog<Msg>{
+                .title = "Are you sure?",
+                .icon = Icon::named("dialog-error-symbolic", 64),
+                .body = "Really remove it?",
+                .secondary_action = TextButton<Msg>{.label = "Yes",
+                                                    .style = ButtonClass::Destructive,
+                                                    .on_press = Msg{"toggle", "yes"}},
+                .primary_action =
+                    TextButton<Msg>{.label = "No", .style = ButtonClass::Accent, .on_press = Msg{"toggle", "no"}},
+            };
         };
         open();
         parts = {testing::find_button(page(), "Page button"), testing::find_entry(page()),

@@ -82,11 +82,13 @@ Element<Msg> long_page(const State&)
     ListColumn<Msg> list;
     for (int i = 0; i < row_count; ++i) {
         const std::string name = std::to_string(i);
-        list.children.push_back(Row<Msg>{{text("row " + name), TextButton<Msg>{"press " + name, {}, ButtonClass::Text,
-                                                                                Msg{"press", name}}}});
+        list.children.push_back(Row<Msg>{{text("row " + name), TextButton<Msg>{.label = "press " + name,
+                                                                                .style = ButtonClass::Text,
+                                                                                .on_press = Msg{"press", name}}}});
         list.keys.push_back(name);
     }
-    return Scrollable<Msg>{Column<Msg>{{text("heading"), std::move(list), TextButton<Msg>{"after", {}, {}, Msg{"after"}}}}};
+    return Scrollable<Msg>{Column<Msg>{
+        {text("heading"), std::move(list), TextButton<Msg>{.label = "after", .on_press = Msg{"after"}}}}};
 }
 
 class LongLists : public WindowTest {

@@ -22,9 +22,9 @@ Element<Msg> child(const std::string& word)
     const std::string shown = word.substr(1);
     switch (word[0]) {
     case 'b':
-        return TextButton<Msg>{shown, {}, ButtonClass::Text, Msg{"x"}};
+        return TextButton<Msg>{.label = shown, .style = ButtonClass::Text, .on_press = Msg{"x"}};
     case 's':
-        return Space{Length::fixed(4), Length::fixed(4)};
+        return Space{.width = Length::fixed(4), .height = Length::fixed(4)};
     default:
         return text(shown);
     }
@@ -105,7 +105,11 @@ TEST_F(Reconciling, TheScrollPositionSurvivesRebuilds)
         for (int i = 0; i < 200; ++i) {
             rows.push_back(text("row " + std::to_string(i) + (i == 100 ? state.text : "")));
         }
-        return Element<Msg>(Scrollable<Msg>{Column<Msg>{std::move(rows), 8}, 8, 0, 8, 24});
+        return Element<Msg>(Scrollable<Msg>{.content = Column<Msg>{.children = std::move(rows), .spacing = 8},
+                                            .scrollbar_width = 8,
+                                            .scrollbar_margin = 0,
+                                            .scroller_width = 8,
+                                            .spacing = 24});
     };
     auto& window = open();
     auto scrolled = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_SCROLLED_WINDOW(widget); });
@@ -167,10 +171,15 @@ TEST_F(Reconciling, TextStylesSetFamilyWeightSizeAndLineHeight)
     hooks.page = [](const State&) {
         return Element<Msg>(Column<Msg>{{
             Text{"plain"},
-            Text{"name", Font{FontFamily::Interface, 700, 14.0F, LineHeight::absolute(40)}},
-            Text{"command", Font{FontFamily::Monospace, {}, 10.0F, LineHeight::absolute(20)}},
+            Text{.content = "name",
+                 .font = {.family = FontFamily::Interface,
+                          .weight = 700,
+                          .size = 14.0F,
+                          .line_height = LineHeight::absolute(40)}},
+            Text{.content = "command",
+                 .font = {.family = FontFamily::Monospace, .size = 10.0F, .line_height = LineHeight::absolute(20)}},
             // A button's style is bold; a text in the configured weight keeps it.
-            Button<Msg>{Text{"in a button", Font{FontFamily::Interface, {}, 14.0F, {}}}},
+            Button<Msg>{Text{.content = "in a button", .font = {.family = FontFamily::Interface, .size = 14.0F}}},
         }});
     };
     open();
@@ -268,10 +277,11 @@ TEST_F(Reconciling, ContainerStylesAndPaddingBecomeSharedClasses)
 {
     hooks.page = [](const State& state) {
         auto styled = [&state](const char* content) {
-            return Element<Msg>(Container<Msg>{text(content), Padding::all(static_cast<float>(state.count)), {}, {},
-                                               {}, {}, [](const Theme& theme) {
-                                                   return ContainerStyle{.background = theme.accent};
-                                               }});
+            return Element<Msg>(Container<Msg>{
+                .content = text(content),
+                .padding = Padding::all(static_cast<float>(state.count)),
+                .style = [](const Theme& theme) { return ContainerStyle{.background = theme.accent}; },
+            });
         };
         return Element<Msg>(Column<Msg>{{styled("one"), styled("two")}});
     };

@@ -89,7 +89,10 @@ TEST_F(WindowOpening, PutsTheHeaderActionsAtTheEndOfTheHeaderBar)
 {
     hooks.header = [](const State& state) {
         std::vector<Element<Msg>> items;
-        items.push_back(IconButton<Msg>{Icon::named("system-search-symbolic", 16), true, Padding::all(8), Msg{"search"}});
+        items.push_back(IconButton<Msg>{.icon = Icon::named("system-search-symbolic", 16),
+                                        .highlighted = true,
+                                        .padding = Padding::all(8),
+                                        .on_press = Msg{"search"}});
         if (state.open) {
             items.push_back(text("more"));
         }
@@ -111,7 +114,7 @@ TEST_F(WindowOpening, FollowsTheDesktopsDarkStyle)
 {
     static bool drawn_dark = false;
     hooks.page = [](const State&) {
-        return Element<Msg>(Container<Msg>{text("styled"), {}, {}, {}, {}, {}, [](const Theme& theme) {
+        return Element<Msg>(Container<Msg>{.content = text("styled"), .style = [](const Theme& theme) {
                                                drawn_dark = theme.is_dark;
                                                return ContainerStyle{.background = theme.background.base};
                                            }});
@@ -137,10 +140,13 @@ TEST_F(WindowOpening, FollowsTheDesktopsDarkStyle)
 TEST_F(WindowOpening, SavesAScreenshotOfTheWindow)
 {
     hooks.page = [](const State&) {
-        return Element<Msg>(Column<Msg>{{text("A screenshot"), TextButton<Msg>{"Accent", "list-add-symbolic",
-                                                                               ButtonClass::Accent, Msg{"x"}}},
-                                        12,
-                                        Padding::all(24)});
+        return Element<Msg>(Column<Msg>{.children = {text("A screenshot"),
+                                                     TextButton<Msg>{.label = "Accent",
+                                                                     .trailing_icon = "list-add-symbolic",
+                                                                     .style = ButtonClass::Accent,
+                                                                     .on_press = Msg{"x"}}},
+                                        .spacing = 12,
+                                        .padding = Padding::all(24)});
     };
     auto& window = open();
     ASSERT_TRUE(testing::wait_until([&] { return gtk_widget_get_width(window.shell().page()) > 0; }));

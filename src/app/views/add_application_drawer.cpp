@@ -31,12 +31,12 @@ El application_row(const EntryRecord& entry, const AppState& state, const std::s
     children.reserve(3);
     children.push_back(Icon::named(entry_icon(entry), 24, {"application-default"}));
     children.push_back(Column<Message>{
-        .children = {Text{display_name(entry, state.locales), text_style::entry_name()},
-                     Text{entry_command(entry), text_style::command()}},
+        .children = {Text{.content = display_name(entry, state.locales), .font = text_style::entry_name()},
+                     Text{.content = entry_command(entry), .font = text_style::command()}},
         .width = Length::fill(),
     });
-    children.push_back(TextButton<Message>{add_label, std::nullopt, ButtonClass::Text,
-                                           AddApplication{entry}});
+    children.push_back(
+        TextButton<Message>{.label = add_label, .style = ButtonClass::Text, .on_press = AddApplication{entry}});
     return Row<Message>{
         .children = std::move(children),
         .spacing = xs,

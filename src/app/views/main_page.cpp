@@ -25,7 +25,7 @@ struct PageSpacing {
 
 El text(std::string content, Font font, Length width = Length::shrink())
 {
-    return Text{std::move(content), font, width};
+    return Text{.content = std::move(content), .font = font, .width = width};
 }
 
 // Descriptions and the empty state are prose: they wrap. Names and command
@@ -142,10 +142,19 @@ El button_bar(const PageSpacing& spacing)
     Children buttons;
     // Where the icon theme lacks the pop-out icon, an arrow leaving its box
     // says the same: the script is chosen in another window.
-    buttons.push_back(TextButton<Message>{translate("add-script"), "window-pop-out-symbolic", ButtonClass::Standard,
-                                          AddScript{AutostartLocation::User}, {"send-to-symbolic"}});
-    buttons.push_back(TextButton<Message>{translate("add-application"), "list-add-symbolic", ButtonClass::Accent,
-                                          OpenAddApplication{AutostartLocation::User}});
+    buttons.push_back(TextButton<Message>{
+        .label = translate("add-script"),
+        .trailing_icon = "window-pop-out-symbolic",
+        .style = ButtonClass::Standard,
+        .on_press = AddScript{AutostartLocation::User},
+        .trailing_fallbacks = {"send-to-symbolic"},
+    });
+    buttons.push_back(TextButton<Message>{
+        .label = translate("add-application"),
+        .trailing_icon = "list-add-symbolic",
+        .style = ButtonClass::Accent,
+        .on_press = OpenAddApplication{AutostartLocation::User},
+    });
     return Container<Message>{
         .content = El(Row<Message>{.children = std::move(buttons), .spacing = spacing.xs}),
         .width = Length::fill(),

@@ -18,10 +18,16 @@ std::optional<Dialog<Message>> remove_dialog(const AppState& state)
         .title = translate("dialog-remove-application"),
         .icon = Icon::named("dialog-error-symbolic", 64),
         .body = translate_attr("dialog-remove-application", "body"),
-        .secondary_action = Element<Message>(TextButton<Message>{translate_attr("actions", "yes"), std::nullopt,
-                                                                 ButtonClass::Destructive, ConfirmRemoval{}}),
-        .primary_action = Element<Message>(TextButton<Message>{translate_attr("actions", "no"), std::nullopt,
-                                                               ButtonClass::Accent, CancelRemoval{}}),
+        .secondary_action = Element<Message>(TextButton<Message>{
+            .label = translate_attr("actions", "yes"),
+            .style = ButtonClass::Destructive,
+            .on_press = ConfirmRemoval{},
+        }),
+        .primary_action = Element<Message>(TextButton<Message>{
+            .label = translate_attr("actions", "no"),
+            .style = ButtonClass::Accent,
+            .on_press = CancelRemoval{},
+        }),
     };
 }
 

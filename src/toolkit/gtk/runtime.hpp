@@ -75,8 +75,9 @@ private:
         // Without the window frame only the page is asked for.
         if (settings_.client_decorations) {
             eraser_.into(view_.drawer, P::context_drawer(state));
-            eraser_.into(view_.header_end, std::optional<Element<Message>>(Row<Message>{
-                                               P::header_end(state), 6, {}, {}, {}, Align::Center}));
+            eraser_.into(view_.header_end,
+                         std::optional<Element<Message>>(Row<Message>{
+                             .children = P::header_end(state), .spacing = 6, .align_y = Align::Center}));
             eraser_.into(view_.dialog, P::dialog(state));
         }
         const Core& core = P::core(*state_);
