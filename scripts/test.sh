@@ -49,12 +49,12 @@ export DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_TESTS=ON -DRAZAVOV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_BUILD_TESTS=ON -DRAZAVOV_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_BUILD_TESTS=ON -DRAZAVOV_SANITIZE=ON -DRAZAVOV_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
@@ -62,7 +62,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== fuzz"
 command -v clang++ >/dev/null || fail "clang++ is missing; scripts/deps.sh --test installs it"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_TESTS=ON \
-  -DRAZAVOV_FUZZ=ON >/dev/null
+  -DRAZAVOV_FUZZ=ON -DRAZAVOV_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 targets=(build-fuzz/fuzz/fuzz_*)
 [ -x "${targets[0]}" ] || fail "no fuzz target was built"
