@@ -1,12 +1,19 @@
 // The whole program in its window, each round in a process of its own
 // started afresh against desktop files on disk: from exec to the first drawn
-// frame with 0, 55, 400 and 2,000 autostart entries, and with one entry
-// whose command line is long, with the resident memory at that frame; the
-// drawer opening over 50 and 600 installed applications, then a keystroke
-// in its search and clearing it; a header-search keystroke over 1,000 + 1,000
-// entries. A step ends at the first frame the frame clock has painted after
-// it. What counts are the ratios printed at the end, from the medians of the
-// rounds, each against a case measured beside it in the same run.
+// frame with 0, 55, 400, 2,000 and 20,000 autostart entries, with one entry
+// whose command line is long, and with one entry at the bottom of a
+// directory tree 500 deep, with the resident memory at that frame; the
+// catalogue's own load of the 20,000 entries; the drawer opening over 50, 600
+// and 3,000 installed applications, then a keystroke in its search and
+// clearing it; a header-search keystroke and its Backspace over 1,000 +
+// 1,000 and 10,000 + 10,000 entries, and over user lists of 2,000 and 20,000
+// entries of three lines each. A step ends at the first frame the frame
+// clock has painted after it. What counts are the ratios printed at the end,
+// from the medians of the rounds, each against a case measured beside it in
+// the same run.
+//
+// The cases over 20,000 rows that a keystroke changes run only when asked
+// for with --long-lists.
 #include <benchmark/benchmark.h>
 
 #include <adwaita.h>
@@ -18,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +37,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.hpp"
@@ -77,12 +86,24 @@ struct Corpus {
     int system = 0;
     int installed = 0;
     std::size_t long_exec = 0; // one user entry with a command of this many bytes, when not 0
+    bool tiny_user = false;    // user entries of a name and a command only
+    int depth = 0;             // one user entry this many directories down, when not 0
 };
 
 void write_file(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Entry `index` as the smallest file that still shows a row: the names and
+// commands of shipped files, none of their translations.
+ShippedFile tiny_file(int index)
+{
+    const std::string base = base_names[static_cast<std::size_t>(index) % base_names.size()];
+    return {"org.example.tiny-" + std::to_string(index),
+            "[Desktop Entry]\nType=Application\nName=" + base + " " + std::to_string(index) + "\nExec=" +
+                slug(base) + " --autostart\n"};
 }
 
 // The directories this run made, removed at its end.
@@ -97,7 +118,8 @@ const fs::path& sandbox(const Corpus& corpus)
 {
     static std::map<std::string, fs::path> made;
     const std::string name = std::to_string(corpus.user) + "-" + std::to_string(corpus.system) + "-" +
-                             std::to_string(corpus.installed) + "-" + std::to_string(corpus.long_exec);
+                             std::to_string(corpus.installed) + "-" + std::to_string(corpus.long_exec) +
+                             (corpus.tiny_user ? "-tiny" : "") + "-" + std::to_string(corpus.depth);
     auto [it, fresh] = made.try_emplace(name);
     if (!fresh) {
         return it->second;
@@ -115,7 +137,7 @@ const fs::path& sandbox(const Corpus& corpus)
         fs::create_directory_symlink(fs::path("/usr/share") / shared, root / "data" / shared);
     }
     for (int i = 0; i < corpus.user; ++i) {
-        const ShippedFile file = shipped_file(i);
+        const ShippedFile file = corpus.tiny_user ? tiny_file(i) : shipped_file(i);
         write_file(root / "config/autostart" / (file.app_id + ".desktop"), file.text);
     }
     for (int i = 0; i < corpus.system; ++i) {
@@ -134,6 +156,13 @@ const fs::path& sandbox(const Corpus& corpus)
         command.resize(corpus.long_exec);
         write_file(root / "config/autostart/long-command.desktop",
                    "[Desktop Entry]\nType=Application\nName=Long command\nExec=" + command + "\n");
+    }
+    if (corpus.depth > 0) {
+        fs::path bottom = root / "config/autostart";
+        for (int level = 0; level < corpus.depth; ++level) {
+            bottom /= "d";
+        }
+        write_file(bottom / "deep.desktop", tiny_file(0).text);
     }
     return root;
 }
@@ -196,6 +225,8 @@ private:
                           [this] { return runtime_.state().header_search.has_value(); }});
         steps_.push_back({[&shell] { toolkit::testing::type(toolkit::testing::find_entry(shell.header_end()), "y"); },
                           [this] { return runtime_.state().header_search == "y"; }});
+        steps_.push_back({[&shell] { toolkit::testing::backspace(toolkit::testing::find_entry(shell.header_end())); },
+                          [this] { return runtime_.state().header_search == ""; }});
     }
 
     void painted()
@@ -239,8 +270,24 @@ private:
     std::int64_t step_start_ = 0;
 };
 
+// The catalogue's own load of both locations, as the program starts with it.
+int run_catalogue_round()
+{
+    const std::int64_t start = monotonic_ns();
+    const LocaleList locales = environment_locales();
+    const std::size_t loaded = load_autostart_entries(AutostartLocation::User, locales).size() +
+                               load_autostart_entries(AutostartLocation::System, locales).size();
+    std::printf("first %lld %lld %lld\nstep %lld\n", static_cast<long long>(monotonic_ns()),
+                static_cast<long long>(resident_bytes()), static_cast<long long>(processor_ns()),
+                static_cast<long long>(monotonic_ns() - start));
+    return loaded > 0 ? 0 : 1;
+}
+
 int run_round(const std::string& scenario)
 {
+    if (scenario == "catalogue") {
+        return run_catalogue_round();
+    }
     std::unique_ptr<Round> round;
     const auto error = toolkit::run_application(
         "dev.razavov.WindowBench",
@@ -354,50 +401,41 @@ bool spawn_round(const Corpus& corpus, const char* scenario, Figures& figures, s
 
 double ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// Each iteration is one round; its time is the figure that counts for the
-// benchmark, the others go to counters.
-void first_frame(benchmark::State& bench, Corpus corpus)
+// A case: its files, what its round does, and the names of the steps'
+// figures. The figure that counts for the benchmark is the step named
+// `timed`, or the first frame when it names none; the others go to
+// counters.
+struct Case {
+    Corpus corpus;
+    const char* scenario = "first";
+    std::vector<std::string> steps;
+    std::string timed;
+};
+
+void run_case(benchmark::State& bench, const Case& which)
 {
     for (auto _ : bench) {
         Figures figures;
         std::string error;
-        if (!spawn_round(corpus, "first", figures, error)) {
+        if (!spawn_round(which.corpus, which.scenario, figures, error)) {
             bench.SkipWithError(error.c_str());
             return;
         }
-        bench.SetIterationTime(static_cast<double>(figures.first_ns - figures.start_ns) / 1e9);
+        if (figures.steps_ns.size() != which.steps.size()) {
+            bench.SkipWithError("the round stopped early");
+            return;
+        }
+        std::int64_t timed = figures.first_ns - figures.start_ns;
+        bench.counters["first_frame_ms"] = ms(timed);
         bench.counters["rss_mib"] = static_cast<double>(figures.resident) / (1024.0 * 1024.0);
         bench.counters["cpu_ms"] = ms(figures.processor_ns);
-    }
-}
-
-void drawer(benchmark::State& bench, int installed)
-{
-    for (auto _ : bench) {
-        Figures figures;
-        std::string error;
-        if (!spawn_round(Corpus{.installed = installed}, "drawer", figures, error) || figures.steps_ns.size() != 3) {
-            bench.SkipWithError(error.empty() ? "the drawer round stopped early" : error.c_str());
-            return;
+        for (std::size_t step = 0; step < which.steps.size(); ++step) {
+            bench.counters[which.steps[step] + "_ms"] = ms(figures.steps_ns[step]);
+            if (which.steps[step] == which.timed) {
+                timed = figures.steps_ns[step];
+            }
         }
-        bench.SetIterationTime(static_cast<double>(figures.steps_ns[0]) / 1e9);
-        bench.counters["keystroke_ms"] = ms(figures.steps_ns[1]);
-        bench.counters["clear_ms"] = ms(figures.steps_ns[2]);
-    }
-}
-
-void header_keystroke(benchmark::State& bench)
-{
-    for (auto _ : bench) {
-        Figures figures;
-        std::string error;
-        if (!spawn_round(Corpus{.user = 1000, .system = 1000}, "header", figures, error) ||
-            figures.steps_ns.size() != 2) {
-            bench.SkipWithError(error.empty() ? "the header round stopped early" : error.c_str());
-            return;
-        }
-        bench.SetIterationTime(static_cast<double>(figures.steps_ns[1]) / 1e9);
-        bench.counters["first_frame_ms"] = ms(figures.first_ns - figures.start_ns);
+        bench.SetIterationTime(static_cast<double>(timed) / 1e9);
     }
 }
 
@@ -411,8 +449,10 @@ class WindowReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // A single round has no median: its own figures stand in for it.
         for (const auto& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration ||
+                                        (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))) {
                 auto& figures = medians_[run.run_name.function_name];
                 figures["time_ms"] = run.GetAdjustedRealTime();
                 for (const auto& [name, counter] : run.counters) {
@@ -426,14 +466,6 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto figure = [this](const std::string& name, const std::string& which) {
-            const auto found = medians_.find(name);
-            if (found == medians_.end()) {
-                return 0.0;
-            }
-            const auto value = found->second.find(which);
-            return value == found->second.end() ? 0.0 : value->second;
-        };
         const double empty = figure("first_frame/empty", "time_ms");
         const double empty_rss = figure("first_frame/empty", "rss_mib");
         const double empty_cpu = figure("first_frame/empty", "cpu_ms");
@@ -441,53 +473,100 @@ public:
                     "%.1f MiB):\n",
                     empty, empty_cpu, empty_rss);
         for (const char* name : {"first_frame/15+40", "first_frame/200+200", "first_frame/1000+1000",
-                                 "first_frame/exec_4kb", "first_frame/exec_20kb", "first_frame/exec_1mb"}) {
+                                 "first_frame/10000+10000", "first_frame/exec_4kb", "first_frame/exec_20kb",
+                                 "first_frame/exec_1mb", "first_frame/tree_500"}) {
             const double time = figure(name, "time_ms");
             if (empty > 0 && time > 0) {
                 std::printf("  %-24s %8.0f ms  %5.2f x   processor %5.2f x   RSS %+6.1f MiB\n", name, time,
                             time / empty, figure(name, "cpu_ms") / empty_cpu, figure(name, "rss_mib") - empty_rss);
             }
         }
-        const double open50 = figure("drawer/50", "time_ms");
-        const double open600 = figure("drawer/600", "time_ms");
-        if (open50 > 0 && open600 > 0) {
-            std::printf("drawer over 600 opens in %.0f ms, %.2f x the opening over 50 (%.0f ms)\n", open600,
-                        open600 / open50, open50);
-            std::printf("  over 600: keystroke %.0f ms (%.2f x opening over 50), clear %.0f ms (%.2f x)\n",
-                        figure("drawer/600", "keystroke_ms"), figure("drawer/600", "keystroke_ms") / open50,
-                        figure("drawer/600", "clear_ms"), figure("drawer/600", "clear_ms") / open50);
+        const double large = figure("first_frame/10000+10000", "time_ms");
+        const double load = figure("catalogue_load/10000+10000", "time_ms");
+        if (empty > 0 && large > 0 && load > 0) {
+            std::printf("  10000+10000 above the empty window: %.0f ms, %.2f x the catalogue's own load (%.0f ms)\n",
+                        large - empty, (large - empty) / load, load);
         }
-        const double header = figure("header_keystroke/1000+1000", "time_ms");
-        if (header > 0) {
-            std::printf("header-search keystroke over 1000+1000: %.0f ms to the painted frame, %.3f of that "
-                        "round's first frame\n",
-                        header, header / figure("header_keystroke/1000+1000", "first_frame_ms"));
+        const double open50 = figure("drawer/50", "time_ms");
+        for (const char* name : {"drawer/600", "drawer/3000"}) {
+            const double open = figure(name, "time_ms");
+            if (open50 > 0 && open > 0) {
+                std::printf("%s opens in %.0f ms, %.2f x the opening over 50 (%.0f ms); keystroke %.0f ms "
+                            "(%.2f x opening over 50), clear %.0f ms (%.2f x)\n",
+                            name, open, open / open50, open50, figure(name, "keystroke_ms"),
+                            figure(name, "keystroke_ms") / open50, figure(name, "clear_ms"),
+                            figure(name, "clear_ms") / open50);
+            }
+        }
+        for (const char* name : {"header_keystroke/1000+1000", "header_keystroke/10000+10000", "user_list/2000",
+                                 "user_list/20000"}) {
+            const double keystroke = figure(name, "time_ms");
+            if (keystroke > 0) {
+                std::printf("%s: header-search keystroke %.0f ms to the painted frame, Backspace %.0f ms; "
+                            "the keystroke is %.3f of the empty window's first frame\n",
+                            name, keystroke, figure(name, "clear_ms"), empty > 0 ? keystroke / empty : 0.0);
+            }
+        }
+        const double small = figure("user_list/2000", "time_ms");
+        const double big = figure("user_list/20000", "time_ms");
+        if (small > 0 && big > 0) {
+            std::printf("user list 20000 against 2000: keystroke %.2f x, Backspace %.2f x\n", big / small,
+                        figure("user_list/20000", "clear_ms") / figure("user_list/2000", "clear_ms"));
         }
     }
 
 private:
+    double figure(const std::string& name, const std::string& which) const
+    {
+        const auto found = medians_.find(name);
+        if (found == medians_.end()) {
+            return 0.0;
+        }
+        const auto value = found->second.find(which);
+        return value == found->second.end() ? 0.0 : value->second;
+    }
+
     std::map<std::string, std::map<std::string, double>> medians_;
 };
 
-void register_benchmarks()
+void register_benchmarks(bool long_lists)
 {
-    const std::vector<std::pair<const char*, Corpus>> frames{
+    const std::vector<std::string> drawer_steps{"open", "keystroke", "clear"};
+    const std::vector<std::string> header_steps{"open", "keystroke", "clear"};
+    std::vector<std::pair<std::string, Case>> cases{
         {"first_frame/empty", {}},
-        {"first_frame/15+40", {.user = 15, .system = 40}},
-        {"first_frame/200+200", {.user = 200, .system = 200}},
-        {"first_frame/1000+1000", {.user = 1000, .system = 1000}},
-        {"first_frame/exec_4kb", {.long_exec = 4 * 1024}},
-        {"first_frame/exec_20kb", {.long_exec = 20 * 1024}},
-        {"first_frame/exec_1mb", {.long_exec = 1024 * 1024}},
+        {"first_frame/15+40", {.corpus = {.user = 15, .system = 40}}},
+        {"first_frame/200+200", {.corpus = {.user = 200, .system = 200}}},
+        {"first_frame/1000+1000", {.corpus = {.user = 1000, .system = 1000}}},
+        {"first_frame/10000+10000", {.corpus = {.user = 10000, .system = 10000}}},
+        {"catalogue_load/10000+10000",
+         {.corpus = {.user = 10000, .system = 10000}, .scenario = "catalogue", .steps = {"load"}, .timed = "load"}},
+        {"first_frame/exec_4kb", {.corpus = {.long_exec = 4 * 1024}}},
+        {"first_frame/exec_20kb", {.corpus = {.long_exec = 20 * 1024}}},
+        {"first_frame/exec_1mb", {.corpus = {.long_exec = 1024 * 1024}}},
+        {"first_frame/tree_500", {.corpus = {.depth = 500}}},
+        {"header_keystroke/1000+1000",
+         {.corpus = {.user = 1000, .system = 1000}, .scenario = "header", .steps = header_steps, .timed = "keystroke"}},
+        {"user_list/2000",
+         {.corpus = {.user = 2000, .tiny_user = true}, .scenario = "header", .steps = header_steps,
+          .timed = "keystroke"}},
     };
-    for (const auto& [name, corpus] : frames) {
-        benchmark::RegisterBenchmark(name, first_frame, corpus)->Apply(rounds);
+    for (const int installed : {50, 600, 3000}) {
+        cases.push_back({"drawer/" + std::to_string(installed),
+                         {.corpus = {.installed = installed}, .scenario = "drawer", .steps = drawer_steps,
+                          .timed = "open"}});
     }
-    for (const int installed : {50, 600}) {
-        benchmark::RegisterBenchmark(("drawer/" + std::to_string(installed)).c_str(), drawer, installed)
-            ->Apply(rounds);
+    if (long_lists) {
+        cases.push_back({"header_keystroke/10000+10000",
+                         {.corpus = {.user = 10000, .system = 10000}, .scenario = "header", .steps = header_steps,
+                          .timed = "keystroke"}});
+        cases.push_back({"user_list/20000",
+                         {.corpus = {.user = 20000, .tiny_user = true}, .scenario = "header", .steps = header_steps,
+                          .timed = "keystroke"}});
     }
-    benchmark::RegisterBenchmark("header_keystroke/1000+1000", header_keystroke)->Apply(rounds);
+    for (const auto& [name, which] : cases) {
+        benchmark::RegisterBenchmark(name.c_str(), run_case, which)->Apply(rounds);
+    }
 }
 
 } // namespace
@@ -498,9 +577,13 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == razavov::bench::child_flag) {
         return razavov::bench::run_round(argv[2]);
     }
-    razavov::bench::register_benchmarks();
     // Five rounds of each unless asked for another number.
     std::vector<char*> arguments(argv, argv + argc);
+    const auto long_lists = std::find(arguments.begin(), arguments.end(), std::string_view("--long-lists"));
+    razavov::bench::register_benchmarks(long_lists != arguments.end());
+    if (long_lists != arguments.end()) {
+        arguments.erase(long_lists);
+    }
     std::string rounds = "--benchmark_repetitions=5";
     arguments.insert(arguments.begin() + 1, rounds.data());
     razavov::bench::WindowReporter reporter;
