@@ -73,9 +73,86 @@ TEST_F(Lists, KeyedItemsKeepTheirWidgetsThroughFiltersAndMoves)
     }
 }
 
+// The widgets of the labels that show, in order.
+std::vector<GtkWidget*> shown_labels(GtkWidget* root)
+{
+    return testing::find_all(root, [](GtkWidget* widget) { return GTK_IS_LABEL(widget) && gtk_widget_is_visible(widget); });
+}
+
+// Items whose key is missing or met twice in one tree keep their rows by
+// position among themselves, as a list without keys does: drawing the same
+// tree again builds nothing.
+TEST_F(Lists, ItemsWithoutAKeyOfTheirOwnKeepTheirRowsByPosition)
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"a key met twice", {"a", "a", "b"}},
+        {"a key met twice around keyless ones", {"a", "-", "a", "-"}},
+        {"no keys", {"-", "-", "-"}},
+    };
+    hooks.page = keyed_page;
+    items = {};
+    auto& window = open();
+    for (const auto& [what, step] : cases) {
+        SCOPED_TRACE(what);
+        items = step;
+        window.dispatch({"count"});
+        const auto before = shown_labels(page());
+        ASSERT_EQ(before.size(), step.size());
+        window.dispatch({"count"});
+        EXPECT_EQ(shown_labels(page()), before);
+    }
+}
+
+// Every row of the list box, shown or hidden.
+std::size_t rows_held(GtkWidget* root)
+{
+    return testing::find_all(root, [](GtkWidget* widget) { return GTK_IS_LIST_BOX_ROW(widget); }).size();
+}
+
+// Hidden rows wait for a search to bring them back, but a list never holds
+// more rows than the most items any of its trees has held: removed entries
+// and entries replaced by new ones do not pile up.
+TEST_F(Lists, RowsOfRemovedItemsDoNotPileUp)
+{
+    constexpr int most = 100;
+    hooks.page = keyed_page;
+    items.clear();
+    for (int i = 0; i < most; ++i) {
+        items.push_back("k" + std::to_string(i));
+    }
+    auto& window = open();
+    const std::vector<std::string> all_at_first = items;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        // One entry is removed and, every other round, another one added.
+        items.erase(items.begin() + round % static_cast<int>(items.size()));
+        if (round % 2 == 0) {
+            items.push_back("new" + std::to_string(round));
+        }
+        window.dispatch({"count"});
+        const std::vector<std::string> reloaded = items;
+        // A search that leaves the items holding a "1", then clearing it.
+        std::erase_if(items, [](const std::string& item) { return item.find('1') == std::string::npos; });
+        window.dispatch({"count"});
+        items = reloaded;
+        window.dispatch({"count"});
+        ASSERT_EQ(testing::texts(page()), expected_texts(items));
+        ASSERT_LE(rows_held(page()), static_cast<std::size_t>(most));
+    }
+    // What is left still comes back from a search with its own widgets.
+    const auto before = shown_labels(page());
+    const std::vector<std::string> left = items;
+    items.resize(1);
+    window.dispatch({"count"});
+    items = left;
+    window.dispatch({"count"});
+    EXPECT_EQ(shown_labels(page()), before);
+}
+
 // A scrollable page: a heading, a list of `count` rows (a text and a button
-// each) and a button below it.
+// each) and a button below it, the rows keyed unless `keyless`.
 int row_count = 0;
+bool keyless = false;
 
 Element<Msg> long_page(const State&)
 {
@@ -85,7 +162,7 @@ Element<Msg> long_page(const State&)
         list.children.push_back(Row<Msg>{{text("row " + name), TextButton<Msg>{.label = "press " + name,
                                                                                 .style = ButtonClass::Text,
                                                                                 .on_press = Msg{"press", name}}}});
-        list.keys.push_back(name);
+        list.keys.push_back(keyless ? std::string() : name);
     }
     return Scrollable<Msg>{Column<Msg>{
         {text("heading"), std::move(list), TextButton<Msg>{.label = "after", .on_press = Msg{"after"}}}}};
@@ -97,6 +174,7 @@ protected:
     {
         WindowTest::SetUp();
         row_count = 400;
+        keyless = false;
         hooks.page = long_page;
     }
 
@@ -241,6 +319,28 @@ TEST_F(LongLists, TabReachesEveryRowForwardAndBackward)
     EXPECT_TRUE(testing::has_focus_within(last));
     tab(GTK_DIR_TAB_BACKWARD);
     EXPECT_TRUE(testing::has_focus_within(testing::find_button(page(), "press 298")));
+}
+
+// An empty row that took the focus hands it on only after the main loop
+// has run; a tree that drops the row before then leaves nothing behind to
+// hand it on to.
+TEST_F(LongLists, AnEmptyRowDroppedWhileItHoldsTheFocus)
+{
+    keyless = true;
+    auto& window = open();
+    const auto rows = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_LIST_BOX_ROW(widget); });
+    ASSERT_EQ(rows.size(), 400U);
+    GtkWidget* last = rows.back();
+    ASSERT_EQ(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(last)), nullptr) << "the last row is built";
+    activate();
+    ASSERT_TRUE(gtk_widget_grab_focus(last));
+
+    row_count = 10;
+    window.dispatch({"count"});
+    settle();
+
+    EXPECT_EQ(row_labels().size(), 10U);
+    EXPECT_NE(testing::find_button(page(), "press 9"), nullptr);
 }
 
 TEST_F(LongLists, AButtonOfARowBuiltByScrollingSendsItsMessage)

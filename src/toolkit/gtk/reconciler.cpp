@@ -872,6 +872,7 @@ private:
         std::unique_ptr<Node> node; // null while the row stands empty
         AnyElement pending = Space{}; // the element an empty row stands for
         std::size_t index = 0; // among the shown items
+        std::uint64_t last_shown = 0; // the last tree that showed it
         bool used = false;
     };
 
@@ -889,24 +890,46 @@ private:
         std::size_t next_keyless = 0;
         shown_.clear();
         shown_.reserve(count);
+        ++trees_;
+        most_items_ = std::max(most_items_, count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string* key = i < list.keys.size() && !list.keys[i].empty() ? &list.keys[i] : nullptr;
             Item* found = nullptr;
+            bool own_key = false;
             if (key != nullptr) {
-                if (auto it = by_key_.find(*key); it != by_key_.end() && !it->second->used) {
-                    found = it->second;
-                }
-            } else if (next_keyless < keyless.size()) {
+                const auto it = by_key_.find(*key);
+                own_key = it == by_key_.end() || !it->second->used;
+                found = own_key && it != by_key_.end() ? it->second : nullptr;
+            }
+            // A key met twice in one tree counts once; the other items go by position.
+            if (!own_key && next_keyless < keyless.size()) {
                 found = keyless[next_keyless++];
             }
             if (found == nullptr) {
-                // A key met twice in one tree counts once; the other item goes by position.
-                found = add_item(key != nullptr && !by_key_.contains(*key) ? *key : std::string());
+                found = add_item(own_key ? *key : std::string());
             }
             found->used = true;
+            found->last_shown = trees_;
             shown_.push_back(found);
         }
-        // What this tree leaves out: keyless rows go, keyed ones wait hidden.
+        // What this tree leaves out: keyless rows go, keyed ones wait hidden,
+        // as long as the list holds no more rows than its largest tree had
+        // items; past that the rows shown longest ago go.
+        std::vector<Item*> hidden;
+        for (auto& item : items_) {
+            if (!item->used && !item->key.empty()) {
+                hidden.push_back(item.get());
+            }
+        }
+        const std::size_t room = most_items_ - count;
+        if (hidden.size() > room) {
+            std::stable_sort(hidden.begin(), hidden.end(),
+                             [](const Item* a, const Item* b) { return a->last_shown < b->last_shown; });
+            for (auto it = hidden.begin(); it != hidden.end() - static_cast<std::ptrdiff_t>(room); ++it) {
+                by_key_.erase((*it)->key);
+                (*it)->key.clear();
+            }
+        }
         std::erase_if(items_, [this](const std::unique_ptr<Item>& item) {
             if (item->used) {
                 return false;
@@ -917,11 +940,24 @@ private:
                 }
                 return false;
             }
-            if (gtk_widget_get_parent(item->row) != nullptr) {
-                gtk_list_box_remove(GTK_LIST_BOX(widget), item->row);
-            }
+            drop(*item);
             return true;
         });
+    }
+
+    // The row goes with its item: nothing that outlives the item may still
+    // find it through the row.
+    void drop(Item& item)
+    {
+        if (focus_row_ == item.row) {
+            g_source_remove(focus_idle_);
+            focus_idle_ = 0;
+            focus_row_ = nullptr;
+        }
+        g_object_set_data(G_OBJECT(item.row), "razavov-list-item", nullptr);
+        if (gtk_widget_get_parent(item.row) != nullptr) {
+            gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
+        }
     }
 
     Item* add_item(std::string key)
@@ -1196,6 +1232,7 @@ private:
         if (focus_idle_ != 0) {
             g_source_remove(focus_idle_);
             focus_idle_ = 0;
+            focus_row_ = nullptr;
         }
     }
 
@@ -1283,6 +1320,7 @@ private:
                                            list->focus_forward_ ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD);
                 }
                 gtk_widget_set_focusable(list->focus_row_, FALSE);
+                list->focus_row_ = nullptr;
                 return G_SOURCE_REMOVE;
             },
             this, nullptr);
@@ -1291,6 +1329,8 @@ private:
     std::vector<std::unique_ptr<Item>> items_; // in the order of the list box's rows
     std::vector<Item*> shown_;                 // the last tree's items, in order
     std::unordered_map<std::string, Item*> by_key_;
+    std::uint64_t trees_ = 0;
+    std::size_t most_items_ = 0; // the most items a tree has held
     Padding row_padding_;
     const std::string* row_class_ = nullptr;
     bool virtual_ = true; // until it is shown outside a scrolled window
