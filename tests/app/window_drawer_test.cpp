@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "window_fixture.hpp"
 
@@ -98,6 +99,39 @@ TEST_F(Drawer, AddLinksTheApplicationClosesTheDrawerAndListsTheEntry)
     EXPECT_EQ(added[0].entry->app_id, "org.example.Clock");
     EXPECT_EQ(handled_of<ToggleContextDrawer>().size(), 2U) << "one to open, one to close";
     EXPECT_EQ(state().target_location, std::nullopt);
+}
+
+// From the keyboard: the drawer opens with the focus in its search field,
+// and closing it, by its close control or by adding an application, gives
+// the focus back to the button that opened it.
+TEST_F(Drawer, OpensWithTheFocusInItsFieldAndGivesItBackWhenClosed)
+{
+    open();
+    struct Close {
+        const char* how;
+        std::function<GtkWidget*()> control;
+    };
+    const std::vector<Close> ways{
+        {"close control", [&] { return ui::find_button(drawer(), "window-close-symbolic"); }},
+        {"Add", [&] { return ui::find_button(row_named(drawer_list(), "Fire Alarm"), "Add"); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        GtkWidget* opener = ui::find_button(page(), "Add Application");
+        ASSERT_TRUE(gtk_widget_grab_focus(opener));
+        gtk_widget_activate(opener);
+        ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(drawer()); }));
+        settle();
+        EXPECT_TRUE(within(gtk_window_get_focus(GTK_WINDOW(window())), ui::find_entry(drawer())));
+
+        GtkWidget* close = way.control();
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(gtk_widget_grab_focus(close));
+        gtk_widget_activate(close);
+        ASSERT_TRUE(ui::wait_until([&] { return !gtk_widget_get_visible(drawer()); }));
+        settle();
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window())), ui::find_button(page(), "Add Application"));
+    }
 }
 
 // Escape in the drawer's field sends what its clear icon sends, the empty

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/focus_return.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
@@ -210,6 +211,7 @@ struct Shell::Impl {
         g_signal_handler_disconnect(adw_style_manager_get_default(), theme_handler);
         g_signal_handlers_disconnect_by_data(window.get(), this);
         g_signal_handlers_disconnect_by_data(drawer_close, this);
+        drawer_return.forget();
         {
             const Reconciler::Patching patching(reconciler);
             page_slot.clear();
@@ -301,20 +303,40 @@ struct Shell::Impl {
         gtk_widget_set_visible(dialog_layer, FALSE);
     }
 
+    // The drawer opens with the focus on its header (the search field) and,
+    // closing with the focus inside, gives it back to where it came from.
     void render_drawer(std::optional<AnyDrawer>& view)
     {
-        const bool shown = view.has_value();
-        gtk_widget_set_visible(drawer_bin, shown);
-        gtk_widget_set_visible(drawer_separator, shown);
+        const bool was_shown = gtk_widget_get_visible(drawer_bin);
         if (!view) {
+            if (was_shown) {
+                // Handed on before the drawer hides, so that it never rests
+                // on a hidden widget.
+                GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.get()));
+                if (focus == nullptr || gtk_widget_is_ancestor(focus, drawer_bin)) {
+                    drawer_return.give_back(page_slot.host());
+                } else {
+                    drawer_return.forget();
+                }
+            }
+            gtk_widget_set_visible(drawer_bin, FALSE);
+            gtk_widget_set_visible(drawer_separator, FALSE);
             // The drawer's widgets stay while it is hidden, ready to show again.
             drawer_on_close.reset();
             return;
         }
+        gtk_widget_set_visible(drawer_bin, TRUE);
+        gtk_widget_set_visible(drawer_separator, TRUE);
         set_label(drawer_title, drawer_title_text, view->title);
         drawer_on_close = view->on_close;
         drawer_header_slot.update(view->header);
         drawer_content_slot.update(view->content);
+        if (!was_shown) {
+            drawer_return.remember(GTK_WINDOW(window.get()));
+            if (!gtk_widget_child_focus(drawer_header_slot.host(), GTK_DIR_TAB_FORWARD)) {
+                gtk_widget_child_focus(drawer, GTK_DIR_TAB_FORWARD);
+            }
+        }
     }
 
     void render_dialog(std::optional<AnyDialog>& view)
@@ -386,6 +408,7 @@ struct Shell::Impl {
     GtkWidget* drawer_close = nullptr;
     std::string drawer_title_text;
     std::optional<Action> drawer_on_close;
+    FocusReturn drawer_return;
     GtkWidget* dialog_layer = nullptr;
     GtkWidget* dialog_card = nullptr;
     GtkWidget* dialog_icon = nullptr;
