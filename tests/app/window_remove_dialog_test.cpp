@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "window_fixture.hpp"
 
@@ -30,6 +32,27 @@ protected:
         settle();
         ASSERT_TRUE(gtk_widget_get_mapped(dialog()));
         ASSERT_TRUE(ui::wait_for_frame(dialog()));
+    }
+
+    // A press as the user makes it, and the wait until `done` shows it
+    // handled: from the keyboard on the focused button, which clicks a
+    // moment after it is activated; with the pointer on the button under
+    // it, which takes the focus as it is pressed.
+    enum class By { Keyboard, Pointer };
+    void press_by(By by, GtkWidget* button, const std::function<bool()>& done)
+    {
+        ASSERT_NE(button, nullptr);
+        if (by == By::Keyboard) {
+            ASSERT_TRUE(gtk_widget_grab_focus(button));
+            ASSERT_TRUE(gtk_widget_activate(button));
+        } else {
+            if (gtk_widget_get_focus_on_click(button)) {
+                gtk_widget_grab_focus(button);
+            }
+            EXPECT_EQ(click_at(button), button);
+        }
+        EXPECT_TRUE(ui::wait_until(done));
+        settle();
     }
 
     static bool covers(const graphene_rect_t& outer, const graphene_rect_t& inner)
@@ -102,6 +125,44 @@ TEST_F(RemoveDialog, NoKeepsTheFileAndYesRemovesItAndItsRow)
               ui::find_button(header(), "system-search-symbolic"));
     settle();
     EXPECT_EQ(handled_of<OpenSearch>().size(), 1U);
+}
+
+// The dialog hands the focus back to the page as it closes: "No" to the
+// delete button that opened it, "Yes" to the same place in the list (the
+// next row's delete button, else the previous row's), and with the list
+// emptied to the page's first control. One window, the cases in order.
+TEST_F(RemoveDialog, ClosingGivesTheFocusBackToThePage)
+{
+    open();
+    struct Case {
+        const char* row;
+        const char* answer;
+        By by;
+        const char* focus_row; // the row whose delete button takes the focus, or null
+        const char* focus_button; // else this button of the page
+    };
+    const Case cases[] = {
+        {"Calculator", "No", By::Keyboard, "Calculator", nullptr},
+        {"Alpha Editor", "No", By::Pointer, "Alpha Editor", nullptr},
+        {"Alpha Editor", "Yes", By::Keyboard, "Calculator", nullptr},
+        {"Terminal", "Yes", By::Pointer, "Calculator", nullptr},
+        {"Calculator", "Yes", By::Keyboard, nullptr, "Add Script"},
+    };
+    for (const auto& [row, answer, by, focus_row, focus_button] : cases) {
+        SCOPED_TRACE(std::string(row) + ", " + answer + (by == By::Keyboard ? ", keyboard" : ", pointer"));
+        press_by(by, ui::find_button(row_named(user_list(), row), "edit-delete-symbolic"),
+                 [&] { return gtk_widget_get_mapped(dialog()); });
+        ASSERT_TRUE(ui::wait_for_frame(dialog()));
+        press_by(by, ui::find_button(dialog(), answer), [&] { return !gtk_widget_get_visible(dialog_layer()); });
+
+        GtkWidget* expected = focus_row != nullptr
+                                  ? ui::find_button(row_named(user_list(), focus_row), "edit-delete-symbolic")
+                                  : ui::find_button(page(), focus_button);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window())), expected);
+        EXPECT_TRUE(gtk_widget_get_mapped(expected));
+    }
+    EXPECT_EQ(row_texts(user_list()), (Strings{"No applications selected"}));
 }
 
 // The search puts Terminal where Alpha Editor stood: the delete button

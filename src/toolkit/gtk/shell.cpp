@@ -212,6 +212,7 @@ struct Shell::Impl {
         g_signal_handlers_disconnect_by_data(window.get(), this);
         g_signal_handlers_disconnect_by_data(drawer_close, this);
         drawer_return.forget();
+        dialog_return.forget();
         {
             const Reconciler::Patching patching(reconciler);
             page_slot.clear();
@@ -344,9 +345,12 @@ struct Shell::Impl {
         const bool was_shown = gtk_widget_get_visible(dialog_layer);
         if (!view) {
             if (was_shown) {
-                gtk_widget_set_visible(dialog_layer, FALSE);
+                // The window beneath takes the focus back before the
+                // buttons that hold it go.
                 gtk_widget_set_can_target(base, TRUE);
                 gtk_widget_set_can_focus(base, TRUE);
+                dialog_return.give_back(page_slot.host());
+                gtk_widget_set_visible(dialog_layer, FALSE);
                 secondary_slot.clear();
                 primary_slot.clear();
             }
@@ -362,6 +366,7 @@ struct Shell::Impl {
         update_or_clear(secondary_slot, view->secondary_action);
         update_or_clear(primary_slot, view->primary_action);
         if (!was_shown) {
+            dialog_return.remember(GTK_WINDOW(window.get()));
             gtk_widget_set_can_target(base, FALSE);
             gtk_widget_set_can_focus(base, FALSE);
             gtk_widget_set_visible(dialog_layer, TRUE);
@@ -408,7 +413,7 @@ struct Shell::Impl {
     GtkWidget* drawer_close = nullptr;
     std::string drawer_title_text;
     std::optional<Action> drawer_on_close;
-    FocusReturn drawer_return;
+    FocusReturn drawer_return, dialog_return;
     GtkWidget* dialog_layer = nullptr;
     GtkWidget* dialog_card = nullptr;
     GtkWidget* dialog_icon = nullptr;
