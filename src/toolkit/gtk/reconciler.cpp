@@ -32,6 +32,7 @@
 #include "toolkit/gtk/popover_host.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
+#include "toolkit/list_matching.hpp"
 
 namespace razavov::toolkit {
 
@@ -822,7 +823,6 @@ public:
             row_padding_ = padding;
         }
         match(list);
-        arrange();
         const bool first = fresh;
         for (std::size_t i = 0; i < shown_.size(); ++i) {
             Item& item = *shown_[i];
@@ -873,76 +873,62 @@ private:
         AnyElement pending = Space{}; // the element an empty row stands for
         std::size_t index = 0; // among the shown items
         std::uint64_t last_shown = 0; // the last tree that showed it
-        bool used = false;
     };
 
-    // Lines the new tree's items up with the rows there are, in `shown_`.
+    // Lines the new tree's items up with the rows there are, in `shown_`,
+    // and puts the rows in the order the match gives: the longest run of
+    // kept rows already in order stays, the others move, and hidden rows
+    // keep their places among them.
     void match(ListColumn<Action>& list)
     {
         const std::size_t count = list.children.size();
-        std::vector<Item*> keyless;
-        for (auto& item : items_) {
-            item->used = false;
-            if (item->key.empty() && gtk_widget_get_visible(item->row)) {
-                keyless.push_back(item.get());
-            }
-        }
-        std::size_t next_keyless = 0;
-        shown_.clear();
-        shown_.reserve(count);
         ++trees_;
         most_items_ = std::max(most_items_, count);
+        std::vector<KeptRow> kept;
+        kept.reserve(items_.size());
+        for (const auto& item : items_) {
+            kept.push_back({item->key, gtk_widget_get_visible(item->row) != 0, item->last_shown});
+        }
+        const RowPlan plan = match_rows(kept, list.keys, count, most_items_);
+
+        std::vector<std::unique_ptr<Item>> made(count);
+        shown_.resize(count);
+        bool moved = !plan.dropped.empty();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string* key = i < list.keys.size() && !list.keys[i].empty() ? &list.keys[i] : nullptr;
-            Item* found = nullptr;
-            bool own_key = false;
-            if (key != nullptr) {
-                const auto it = by_key_.find(*key);
-                own_key = it == by_key_.end() || !it->second->used;
-                found = own_key && it != by_key_.end() ? it->second : nullptr;
-            }
-            // A key met twice in one tree counts once; the other items go by position.
-            if (!own_key && next_keyless < keyless.size()) {
-                found = keyless[next_keyless++];
-            }
-            if (found == nullptr) {
-                found = add_item(own_key ? *key : std::string());
-            }
-            found->used = true;
-            found->last_shown = trees_;
-            shown_.push_back(found);
-        }
-        // What this tree leaves out: keyless rows go, keyed ones wait hidden,
-        // as long as the list holds no more rows than its largest tree had
-        // items; past that the rows shown longest ago go.
-        std::vector<Item*> hidden;
-        for (auto& item : items_) {
-            if (!item->used && !item->key.empty()) {
-                hidden.push_back(item.get());
-            }
-        }
-        const std::size_t room = most_items_ - count;
-        if (hidden.size() > room) {
-            std::stable_sort(hidden.begin(), hidden.end(),
-                             [](const Item* a, const Item* b) { return a->last_shown < b->last_shown; });
-            for (auto it = hidden.begin(); it != hidden.end() - static_cast<std::ptrdiff_t>(room); ++it) {
-                by_key_.erase((*it)->key);
-                (*it)->key.clear();
-            }
-        }
-        std::erase_if(items_, [this](const std::unique_ptr<Item>& item) {
-            if (item->used) {
-                return false;
-            }
-            if (!item->key.empty()) {
-                if (gtk_widget_get_visible(item->row)) {
-                    gtk_widget_set_visible(item->row, FALSE);
+            if (plan.taken[i] == RowPlan::made) {
+                made[i] = make_item(plan.keyed[i] ? list.keys[i] : std::string());
+                shown_[i] = made[i].get();
+            } else {
+                shown_[i] = items_[plan.taken[i]].get();
+                if (plan.moved[i]) {
+                    gtk_list_box_remove(GTK_LIST_BOX(widget), shown_[i]->row);
                 }
-                return false;
             }
-            drop(*item);
-            return true;
-        });
+            shown_[i]->last_shown = trees_;
+            moved = moved || plan.moved[i];
+        }
+        for (const std::size_t k : plan.dropped) {
+            drop(*items_[k]);
+        }
+        for (const auto& place : plan.order) {
+            if (!place.item && gtk_widget_get_visible(items_[place.index]->row)) {
+                gtk_widget_set_visible(items_[place.index]->row, FALSE);
+            }
+        }
+        if (!moved) {
+            return;
+        }
+        std::vector<std::unique_ptr<Item>> old = std::move(items_);
+        items_.reserve(plan.order.size());
+        for (const auto& place : plan.order) {
+            const std::size_t taken = place.item ? plan.taken[place.index] : place.index;
+            items_.push_back(taken == RowPlan::made ? std::move(made[place.index]) : std::move(old[taken]));
+        }
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (gtk_widget_get_parent(items_[i]->row) == nullptr) {
+                gtk_list_box_insert(GTK_LIST_BOX(widget), items_[i]->row, static_cast<int>(i));
+            }
+        }
     }
 
     // The row goes with its item: nothing that outlives the item may still
@@ -955,12 +941,10 @@ private:
             focus_row_ = nullptr;
         }
         g_object_set_data(G_OBJECT(item.row), "razavov-list-item", nullptr);
-        if (gtk_widget_get_parent(item.row) != nullptr) {
-            gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
-        }
+        gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
     }
 
-    Item* add_item(std::string key)
+    std::unique_ptr<Item> make_item(std::string key)
     {
         auto item = std::make_unique<Item>(std::move(key));
         gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item->row), FALSE);
@@ -968,98 +952,7 @@ private:
         gtk_widget_set_focusable(item->row, FALSE);
         gtk_widget_set_size_request(item->row, -1, placeholder_height());
         g_object_set_data(G_OBJECT(item->row), "razavov-list-item", item.get());
-        Item* made = item.get();
-        if (!made->key.empty()) {
-            by_key_[made->key] = made;
-        }
-        // Placed by arrange(); parked at the end until then.
-        items_.push_back(std::move(item));
-        return made;
-    }
-
-    // Puts the rows in the order of `shown_`, moving as few as it can: the
-    // longest run of kept rows already in order stays, the others move, and
-    // hidden rows keep their places among them.
-    void arrange()
-    {
-        std::unordered_map<const Item*, std::size_t> position;
-        position.reserve(items_.size());
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (gtk_widget_get_parent(items_[i]->row) != nullptr) {
-                position.emplace(items_[i].get(), i);
-            }
-        }
-        // The longest increasing run of old positions along shown_: tails[n]
-        // is the index in shown_ of the last item of the best run of n + 1.
-        std::vector<std::size_t> tails;
-        std::vector<std::ptrdiff_t> before(shown_.size(), -1);
-        for (std::size_t i = 0; i < shown_.size(); ++i) {
-            const auto found = position.find(shown_[i]);
-            if (found == position.end()) {
-                continue;
-            }
-            const auto at = std::lower_bound(tails.begin(), tails.end(), found->second,
-                                             [&](std::size_t tail, std::size_t value) {
-                                                 return position.at(shown_[tail]) < value;
-                                             });
-            if (at != tails.begin()) {
-                before[i] = static_cast<std::ptrdiff_t>(*(at - 1));
-            }
-            if (at == tails.end()) {
-                tails.push_back(i);
-            } else {
-                *at = i;
-            }
-        }
-        std::vector<bool> stays(shown_.size(), false);
-        for (std::ptrdiff_t i = tails.empty() ? -1 : static_cast<std::ptrdiff_t>(tails.back()); i >= 0;
-             i = before[static_cast<std::size_t>(i)]) {
-            stays[static_cast<std::size_t>(i)] = true;
-        }
-        if (tails.size() == shown_.size() && position.size() == items_.size()) {
-            return; // nothing new, nothing moved
-        }
-
-        std::unordered_map<const Item*, std::size_t> shown_at;
-        shown_at.reserve(shown_.size());
-        for (std::size_t i = 0; i < shown_.size(); ++i) {
-            shown_at.emplace(shown_[i], i);
-            if (!stays[i] && gtk_widget_get_parent(shown_[i]->row) != nullptr) {
-                gtk_list_box_remove(GTK_LIST_BOX(widget), shown_[i]->row);
-            }
-        }
-        std::vector<std::unique_ptr<Item>> old = std::move(items_);
-        std::vector<std::unique_ptr<Item>> owned(shown_.size());
-        std::vector<const Item*> order;
-        order.reserve(old.size());
-        for (auto& item : old) {
-            order.push_back(item.get());
-            if (const auto at = shown_at.find(item.get()); at != shown_at.end()) {
-                owned[at->second] = std::move(item);
-            }
-        }
-        // Walking the old order: a hidden row stays where it was, and before
-        // each row that stays come the moved and new ones that precede it.
-        items_.reserve(old.size());
-        std::size_t next = 0;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            const auto at = shown_at.find(order[k]);
-            if (at == shown_at.end()) {
-                items_.push_back(std::move(old[k]));
-            } else if (stays[at->second]) {
-                while (next <= at->second) {
-                    items_.push_back(std::move(owned[next++]));
-                }
-            }
-        }
-        while (next < shown_.size()) {
-            items_.push_back(std::move(owned[next++]));
-        }
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (gtk_widget_get_parent(items_[i]->row) == nullptr) {
-                gtk_list_box_insert(GTK_LIST_BOX(widget), items_[i]->row, static_cast<int>(i));
-            }
-        }
+        return item;
     }
 
     void build(Item& item)
@@ -1328,7 +1221,6 @@ private:
 
     std::vector<std::unique_ptr<Item>> items_; // in the order of the list box's rows
     std::vector<Item*> shown_;                 // the last tree's items, in order
-    std::unordered_map<std::string, Item*> by_key_;
     std::uint64_t trees_ = 0;
     std::size_t most_items_ = 0; // the most items a tree has held
     Padding row_padding_;
