@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -58,9 +59,29 @@ std::optional<std::filesystem::path> canonical_path(const std::filesystem::path&
 
 } // namespace
 
+class DesktopFileWalk::Descriptor {
+public:
+    Descriptor(int fd, std::shared_ptr<std::size_t> count) : fd_(fd), count_(std::move(count)) { ++*count_; }
+    ~Descriptor()
+    {
+        ::close(fd_);
+        --*count_;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::shared_ptr<std::size_t> count_;
+};
+
 DesktopFileWalk::DesktopFileWalk(std::vector<std::filesystem::path> directories)
-    : queue_(std::make_move_iterator(directories.begin()), std::make_move_iterator(directories.end()))
 {
+    for (auto& directory : directories) {
+        queue_.push_back({.path = std::move(directory), .given = true, .parent = nullptr, .name = {}});
+    }
 }
 
 std::optional<std::filesystem::path> DesktopFileWalk::next()
@@ -76,13 +97,36 @@ std::optional<std::filesystem::path> DesktopFileWalk::next()
     return file;
 }
 
+std::shared_ptr<const DesktopFileWalk::Descriptor> DesktopFileWalk::keep_descriptor(int fd)
+{
+    // A deep tree with waiting siblings on every level would hold one
+    // descriptor a level; past this many, the deeper ones open by path.
+    constexpr std::size_t most_kept = 128;
+    if (*kept_descriptors_ >= most_kept) {
+        return nullptr;
+    }
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copy < 0 ? nullptr : std::make_shared<const Descriptor>(copy, kept_descriptors_);
+}
+
 void DesktopFileWalk::list_front_directory()
 {
-    const std::filesystem::path directory = std::move(queue_.front());
+    Queued directory = std::move(queue_.front());
     queue_.pop_front();
 
-    const std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(directory.c_str()));
+    // Opening a subdirectory by its name in its open parent costs the same
+    // at any depth; its whole path would be looked up component by
+    // component.
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    const int fd = directory.parent ? ::openat(directory.parent->fd(), directory.name.c_str(), flags)
+                                    : ::open(directory.path.c_str(), flags);
+    directory.parent.reset();
+    if (fd < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(fd));
     if (!listing) {
+        ::close(fd);
         return;
     }
     struct Item {
@@ -99,12 +143,18 @@ void DesktopFileWalk::list_front_directory()
     // std::string orders by unsigned bytes, a prefix first.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
 
+    // Subdirectories are recorded by their canonical paths. Below a resolved
+    // directory, a subdirectory that is no link has its parent's path and
+    // its name; a given directory is resolved once, here.
+    const std::optional<std::filesystem::path> resolved =
+        directory.given ? canonical_path(directory.path) : std::optional(directory.path);
+    std::shared_ptr<const Descriptor> kept;
     const int directory_fd = ::dirfd(listing.get());
     // The listing's type of an entry that is not a link is what its status
     // would say; the status of a plain file can then only fail where the
     // directory may not be searched, which the first one read tells.
     bool searchable = false;
-    for (const auto& [name, type] : items) {
+    for (auto& [name, type] : items) {
         const bool plain_file = type == DT_REG;
         if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
             continue; // pipes, sockets, devices
@@ -113,7 +163,7 @@ void DesktopFileWalk::list_front_directory()
             continue;
         }
         if (plain_file && searchable) {
-            pending_files_.push_back(child_path(directory, name));
+            pending_files_.push_back(child_path(directory.path, name));
             continue;
         }
         struct stat status {};
@@ -122,12 +172,23 @@ void DesktopFileWalk::list_front_directory()
         }
         searchable = true;
         if (S_ISDIR(status.st_mode)) {
-            auto canonical = canonical_path(child_path(directory, name));
-            if (canonical && seen_directories_.insert(*canonical).second) {
-                queue_.push_front(std::move(*canonical));
+            struct stat own {};
+            const bool link = type == DT_LNK || (type == DT_UNKNOWN &&
+                                                 (::fstatat(directory_fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 ||
+                                                  S_ISLNK(own.st_mode)));
+            auto canonical = link ? canonical_path(child_path(directory.path, name))
+                         : resolved ? std::optional(child_path(*resolved, name))
+                                    : std::nullopt;
+            // A longer path could not be opened, nor its files read.
+            if (canonical && canonical->native().size() < PATH_MAX &&
+                seen_directories_.insert(*canonical).second) {
+                if (!kept) {
+                    kept = keep_descriptor(directory_fd);
+                }
+                queue_.push_front({.path = std::move(*canonical), .given = false, .parent = kept, .name = std::move(name)});
             }
         } else if (S_ISREG(status.st_mode) && has_desktop_extension(name)) {
-            pending_files_.push_back(child_path(directory, name));
+            pending_files_.push_back(child_path(directory.path, name));
         }
     }
 }

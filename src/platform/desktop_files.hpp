@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,11 +24,26 @@ public:
     std::optional<std::filesystem::path> next();
 
 private:
-    void list_front_directory();
+    // An open directory whose subdirectories wait in the queue, so that each
+    // is opened by its name alone.
+    class Descriptor;
 
-    std::deque<std::filesystem::path> queue_;
+    struct Queued {
+        std::filesystem::path path; // as the files below it are recorded
+        bool given = false;         // given as written, not yet resolved
+        std::shared_ptr<const Descriptor> parent; // null: opened by its path
+        std::string name;                         // its name in `parent`
+    };
+
+    void list_front_directory();
+    std::shared_ptr<const Descriptor> keep_descriptor(int fd);
+
+    std::deque<Queued> queue_;
     std::set<std::filesystem::path> seen_directories_;
     std::deque<std::filesystem::path> pending_files_;
+    // How many descriptors the queue holds open; shared with them, so that
+    // each can count itself off wherever the walk has moved to.
+    std::shared_ptr<std::size_t> kept_descriptors_ = std::make_shared<std::size_t>(0);
 };
 
 DesktopFileWalk walk_desktop_files(std::vector<std::filesystem::path> directories);

@@ -134,6 +134,52 @@ TEST_F(Walk, EndsOnALinkLoop)
                 ElementsAre(at("apps/a.desktop"), at("apps/sub/b.desktop"), at("apps/a.desktop")));
 }
 
+TEST_F(Walk, FollowsLinksDeepInATreeAsAtItsTop)
+{
+    fs::path deep = "apps";
+    for (int level = 0; level < 30; ++level) {
+        deep /= "level";
+    }
+    touch("apps/top.desktop");
+    touch(deep / "f.desktop");
+    touch(deep / "2/aside/s.desktop");
+    touch(deep / "2/bottom/x.desktop");
+    touch("outside/o.desktop");
+    const fs::path bottom = at(deep / "2/bottom");
+    fs::create_symlink("../aside", bottom / "to-aside");
+    fs::create_symlink("../..", bottom / "to-grandparent");
+    fs::create_symlink(at("outside"), bottom / "to-outside");
+    fs::create_symlink(at("apps"), bottom / "to-top");
+    fs::create_symlink("missing", bottom / "dangling");
+    fs::create_symlink("../../f.desktop", bottom / "linked.desktop");
+
+    // The sibling and the grandparent were met already; the given directory
+    // comes round once more; a directory reached through a link goes by
+    // its own path, a file by the link's.
+    EXPECT_THAT(walk({at("apps")}),
+                ElementsAre(at("apps/top.desktop"), at(deep / "f.desktop"), bottom / "linked.desktop",
+                            bottom / "x.desktop", at("apps/top.desktop"), at("outside/o.desktop"),
+                            at(deep / "2/aside/s.desktop")));
+}
+
+TEST_F(Walk, WalksATreeWithASiblingWaitingOnEveryLevel)
+{
+    // More levels than the walk keeps open directories for.
+    constexpr int levels = 300;
+    fs::path level = "apps";
+    std::vector<fs::path> siblings;
+    for (int i = 0; i < levels; ++i) {
+        touch(level / "a/a.desktop");
+        siblings.push_back(at(level / "a/a.desktop"));
+        level /= "b";
+    }
+    touch(level / "x.desktop");
+
+    std::vector<fs::path> expected{at(level / "x.desktop")};
+    expected.insert(expected.end(), siblings.rbegin(), siblings.rend());
+    EXPECT_THAT(walk({at("apps")}), ElementsAreArray(expected));
+}
+
 TEST_F(Walk, WalksAGivenDirectoryEachTimeItIsGivenAndSkipsMissingOnes)
 {
     touch("apps/a.desktop");
