@@ -1,3 +1,4 @@
+// Matching a new tree's items against a list's kept rows: see list_matching.hpp.
 #include "toolkit/list_matching.hpp"
 
 #include <algorithm>

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/focus_hand_off.hpp"
+#include "toolkit/gtk/near_view.hpp"
 #include "toolkit/gtk/popover_host.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
@@ -38,22 +40,8 @@ namespace razavov::toolkit {
 
 namespace {
 
-template <class Kind, class Variant>
-struct KindIndex;
-template <class Kind, class... Kinds>
-struct KindIndex<Kind, std::variant<Kinds...>> {
-    static constexpr std::size_t value = [] {
-        constexpr bool same[] = {std::is_same_v<Kind, Kinds>...};
-        for (std::size_t i = 0; i < sizeof...(Kinds); ++i) {
-            if (same[i]) {
-                return i;
-            }
-        }
-        return sizeof...(Kinds);
-    }();
-};
 template <class Kind>
-constexpr std::size_t kind_of = KindIndex<AnyElement::Stored<Kind>, AnyElement::Node>::value;
+constexpr std::size_t kind_of = alternative_index<AnyElement::Stored<Kind>, AnyElement::Node>;
 
 // Whether an element takes the space it is given, along each axis.
 struct Fill {
@@ -777,39 +765,22 @@ void find_reach(const AnyElement& element, Reach& reach)
 }
 
 // A boxed list, each item in a row of its own. Items are matched to the
-// last tree's by key, then the keyless ones by position; a keyed item that a
+// rows kept from the last trees (list_matching.hpp): a keyed item that a
 // tree leaves out keeps its row, hidden, for when it comes back, and an item
-// whose place changed is moved, not rebuilt.
-//
-// Inside a scrolled window only the items in or near its visible part get
-// their widgets; every other item is an empty row as tall as a built row,
-// so that the scrollbar stands for the whole list. More are built as the
-// view scrolls or the keyboard focus moves on; an empty row that holds a
-// control takes the focus itself and hands it on once its widgets exist.
-class ListNode final : public Node {
+// whose place changed is moved, not rebuilt. Inside a scrolled window only
+// the rows near the view are built (near_view.hpp); an empty row that holds
+// a control takes the focus itself and hands it on once its widgets exist
+// (focus_hand_off.hpp).
+class ListNode final : public Node, ShownRows {
 public:
     static constexpr Padding default_padding{8, 12, 8, 12};
-    // Around the view, a page more on each side is built after the frame
-    // is painted, so that scrolling a little finds rows ready.
-    static constexpr double margin_pages = 1.0;
-    // Built around the one with the focus, so that Tab moves onto real widgets.
-    static constexpr std::size_t built_around_focus = 3;
 
-    explicit ListNode(Reconciler& reconciler) : Node(reconciler, kind_of<ListColumn<Action>>, gtk_list_box_new())
+    explicit ListNode(Reconciler& reconciler)
+        : Node(reconciler, kind_of<ListColumn<Action>>, gtk_list_box_new()), near_(widget, *this, reconciler)
     {
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(widget), GTK_SELECTION_NONE);
         gtk_widget_add_css_class(widget, "boxed-list");
-        g_signal_connect(widget, "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                             static_cast<ListNode*>(self)->mapped();
-                         }),
-                         this);
-        g_signal_connect(widget, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                             static_cast<ListNode*>(self)->unmapped();
-                         }),
-                         this);
     }
-
-    ~ListNode() override { unmapped(); }
 
     Fill patch(AnyElement& element) override
     {
@@ -842,20 +813,14 @@ public:
             std::swap(item.pending, list.children[i]);
             Reach reach;
             find_reach(item.pending, reach);
-            // Before the list is first shown, where it stands is not yet
-            // known: its first rows are built from what the tree may show
-            // at first; the first layout builds the rest of what is in view.
-            if (reach.id || !virtual_ || (first && reconciler.take_first_row())) {
-                build(item);
+            if (reach.id || near_.builds_at_once(first)) {
+                build(i);
             } else {
                 gtk_widget_set_focusable(item.row, reach.control);
             }
         }
         if (!first) {
-            // Where the rows stand now is known only after the next layout;
-            // until then their places are reckoned from the last one.
-            build_near_view(0);
-            schedule();
+            near_.rows_changed();
         }
         return {true, false};
     }
@@ -864,7 +829,12 @@ private:
     struct Item {
         explicit Item(std::string key) : key(std::move(key)), kept(glib::sink(gtk_list_box_row_new())), row(kept.get())
         {
+            g_object_set_data(G_OBJECT(row), "razavov-list-item", this);
         }
+        // The row may outlive its item: nothing may find the item through it.
+        ~Item() { g_object_set_data(G_OBJECT(row), "razavov-list-item", nullptr); }
+        Item(const Item&) = delete;
+        Item& operator=(const Item&) = delete;
 
         std::string key; // empty: matched by position
         const glib::Object<GtkWidget> kept;
@@ -873,7 +843,13 @@ private:
         AnyElement pending = Space{}; // the element an empty row stands for
         std::size_t index = 0; // among the shown items
         std::uint64_t last_shown = 0; // the last tree that showed it
+        FocusHandOff hand_off;
     };
+
+    static Item* item_of(GtkWidget* row)
+    {
+        return static_cast<Item*>(g_object_get_data(G_OBJECT(row), "razavov-list-item"));
+    }
 
     // Lines the new tree's items up with the rows there are, in `shown_`,
     // and puts the rows in the order the match gives: the longest run of
@@ -908,7 +884,7 @@ private:
             moved = moved || plan.moved[i];
         }
         for (const std::size_t k : plan.dropped) {
-            drop(*items_[k]);
+            gtk_list_box_remove(GTK_LIST_BOX(widget), items_[k]->row);
         }
         for (const auto& place : plan.order) {
             if (!place.item && gtk_widget_get_visible(items_[place.index]->row)) {
@@ -931,32 +907,25 @@ private:
         }
     }
 
-    // The row goes with its item: nothing that outlives the item may still
-    // find it through the row.
-    void drop(Item& item)
-    {
-        if (focus_row_ == item.row) {
-            g_source_remove(focus_idle_);
-            focus_idle_ = 0;
-            focus_row_ = nullptr;
-        }
-        g_object_set_data(G_OBJECT(item.row), "razavov-list-item", nullptr);
-        gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
-    }
-
-    std::unique_ptr<Item> make_item(std::string key)
+    std::unique_ptr<Item> make_item(std::string key) const
     {
         auto item = std::make_unique<Item>(std::move(key));
         gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item->row), FALSE);
         gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(item->row), FALSE);
         gtk_widget_set_focusable(item->row, FALSE);
-        gtk_widget_set_size_request(item->row, -1, placeholder_height());
-        g_object_set_data(G_OBJECT(item->row), "razavov-list-item", item.get());
+        gtk_widget_set_size_request(item->row, -1, near_.empty_height());
         return item;
     }
 
-    void build(Item& item)
+    // --- the shown rows, as the building near the view sees them ---
+
+    std::size_t shown_count() const override { return shown_.size(); }
+    GtkWidget* shown_row(std::size_t index) const override { return shown_[index]->row; }
+    bool built(std::size_t index) const override { return shown_[index]->node != nullptr; }
+
+    void build(std::size_t index) override
     {
+        Item& item = *shown_[index];
         const Fill fill = sync(reconciler, item.node, item.pending).fill;
         gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row), item.node->widget);
         item.node->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
@@ -968,255 +937,32 @@ private:
         }
     }
 
-    // Builds the items in the visible part of the scrolled window and a page
-    // above and below it, finding where each stands from the heights of the
-    // rows before it.
-    // `margin` pages above and below the view too.
-    bool build_near_view(double margin)
+    std::optional<std::size_t> shown_index(GtkWidget* row) const override
     {
-        if (!virtual_ || !adjustment_) {
-            return false;
-        }
-        // Where the list stands in the scrolled content, which scrolling
-        // does not change, against the part of the content in view.
-        const double page = gtk_adjustment_get_page_size(adjustment_.get());
-        GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport_));
-        graphene_point_t origin{0, 0}, at{0, 0};
-        if (page <= 0 || content == nullptr || !gtk_widget_compute_point(widget, content, &origin, &at)) {
-            return false;
-        }
-        const Reconciler::Patching patching(reconciler);
-        const double view = gtk_adjustment_get_value(adjustment_.get()) - at.y;
-        const double top = view - margin * page;
-        const double bottom = view + (1 + margin) * page;
-        double y = 0;
-        bool built = false;
-        for (Item* item : shown_) {
-            const double height = height_of(*item);
-            if (!item->node && y + height >= top) {
-                build(*item);
-                built = true;
-            }
-            y += height;
-            if (y > bottom) {
-                break;
-            }
-        }
-        if (built) {
-            reconciler.flush_styles();
-        }
-        return measure_rows() || built;
+        const Item* item = item_of(row);
+        return item != nullptr && gtk_widget_get_visible(row) ? std::optional(item->index) : std::nullopt;
     }
 
-    bool build_all()
+    // The row is built, and hands the focus on to its first control, or to
+    // its last when the focus came from the row above.
+    void took_focus(std::size_t index) override
     {
-        const Reconciler::Patching patching(reconciler);
-        bool built = false;
-        for (Item* item : shown_) {
+        Item& item = *shown_[index];
+        if (item.hand_off.pending()) {
+            return;
+        }
+        const bool forward = index > 0 && shown_[index - 1]->node != nullptr;
+        near_.build_around(index);
+        item.hand_off.start(item.row, forward);
+    }
+
+    void empty_height_changed(int height) override
+    {
+        for (auto& item : items_) {
             if (!item->node) {
-                build(*item);
-                built = true;
+                gtk_widget_set_size_request(item->row, -1, height);
             }
         }
-        reconciler.flush_styles();
-        return built;
-    }
-
-    void build_around(std::size_t index)
-    {
-        const Reconciler::Patching patching(reconciler);
-        const std::size_t from = index > built_around_focus ? index - built_around_focus : 0;
-        const std::size_t to = std::min(shown_.size(), index + built_around_focus + 1);
-        for (std::size_t i = from; i < to; ++i) {
-            if (!shown_[i]->node) {
-                build(*shown_[i]);
-            }
-        }
-        reconciler.flush_styles();
-    }
-
-    double height_of(const Item& item) const
-    {
-        if (item.node) {
-            graphene_rect_t bounds;
-            if (gtk_widget_compute_bounds(item.row, item.row, &bounds) && bounds.size.height > 0) {
-                return bounds.size.height;
-            }
-        }
-        return row_height_;
-    }
-
-    // Empty rows take the height of a built one, once one has been laid
-    // out; true when that height changed.
-    bool measure_rows()
-    {
-        for (Item* item : shown_) {
-            graphene_rect_t bounds;
-            if (item->node && gtk_widget_compute_bounds(item->row, item->row, &bounds) && bounds.size.height > 0) {
-                const int height = static_cast<int>(std::lround(bounds.size.height));
-                if (height != row_height_) {
-                    row_height_ = height;
-                    for (auto& other : items_) {
-                        if (!other->node) {
-                            gtk_widget_set_size_request(other->row, -1, placeholder_height());
-                        }
-                    }
-                    return true;
-                }
-                return false;
-            }
-        }
-        return false;
-    }
-
-    // The size request of an empty row: it holds the row's padding.
-    int placeholder_height() const { return row_height_; }
-
-    void mapped()
-    {
-        GtkWidget* viewport = gtk_widget_get_parent(widget);
-        while (viewport != nullptr && !GTK_IS_VIEWPORT(viewport)) {
-            viewport = gtk_widget_get_parent(viewport);
-        }
-        virtual_ = viewport != nullptr;
-        if (viewport != nullptr) {
-            viewport_ = viewport;
-            adjustment_ = glib::ref(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport)));
-            for (const char* signal : {"value-changed", "changed"}) {
-                g_signal_connect_swapped(adjustment_.get(), signal, G_CALLBACK(+[](gpointer self) {
-                                             static_cast<ListNode*>(self)->schedule();
-                                         }),
-                                         this);
-            }
-        }
-        root_ = glib::ref(gtk_widget_get_root(widget));
-        g_signal_connect_swapped(root_.get(), "notify::focus-widget", G_CALLBACK(+[](gpointer self) {
-                                     static_cast<ListNode*>(self)->focus_moved();
-                                 }),
-                                 this);
-        clock_ = glib::ref(gtk_widget_get_frame_clock(widget));
-        g_signal_connect_data(clock_.get(), "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
-                                  static_cast<ListNode*>(self)->laid_out();
-                              }),
-                              this, nullptr, G_CONNECT_AFTER);
-        schedule();
-    }
-
-    void unmapped()
-    {
-        if (adjustment_) {
-            g_signal_handlers_disconnect_by_data(adjustment_.get(), this);
-            adjustment_.reset();
-        }
-        viewport_ = nullptr;
-        if (root_) {
-            g_signal_handlers_disconnect_by_data(root_.get(), this);
-            root_.reset();
-        }
-        if (clock_) {
-            g_signal_handlers_disconnect_by_data(clock_.get(), this);
-            clock_.reset();
-        }
-        wanted_ = false;
-        if (margin_idle_ != 0) {
-            g_source_remove(margin_idle_);
-            margin_idle_ = 0;
-        }
-        if (focus_idle_ != 0) {
-            g_source_remove(focus_idle_);
-            focus_idle_ = 0;
-            focus_row_ = nullptr;
-        }
-    }
-
-    // Builds what scrolling or a new size brought near the view in the
-    // layout phase of the next frame, after the window's own layout: rows
-    // built there are laid out again before the frame is painted.
-    void schedule()
-    {
-        wanted_ = true;
-        if (clock_) {
-            gdk_frame_clock_request_phase(clock_.get(), GDK_FRAME_CLOCK_PHASE_LAYOUT);
-        }
-    }
-
-    void laid_out()
-    {
-        if (!wanted_) {
-            return;
-        }
-        wanted_ = false;
-        // What was built changes the layout; another pass then sees it.
-        if (virtual_ ? build_near_view(0) : build_all()) {
-            schedule();
-        }
-        if (virtual_ && margin_idle_ == 0) {
-            margin_idle_ = g_idle_add_full(
-                G_PRIORITY_DEFAULT_IDLE,
-                +[](gpointer self) -> gboolean {
-                    auto* list = static_cast<ListNode*>(self);
-                    list->margin_idle_ = 0;
-                    list->build_near_view(margin_pages);
-                    return G_SOURCE_REMOVE;
-                },
-                this, nullptr);
-        }
-    }
-
-    static Item* item_of(GtkWidget* row)
-    {
-        return static_cast<Item*>(g_object_get_data(G_OBJECT(row), "razavov-list-item"));
-    }
-
-    // The focus reached a row inside this list: its neighbours get built,
-    // so that the next Tab finds their controls. The window's own focus
-    // widget is followed, not the input focus, so that this holds while
-    // another window is active too.
-    void focus_moved()
-    {
-        GtkWidget* focus = gtk_root_get_focus(root_.get());
-        if (focus == nullptr || focus == widget || !gtk_widget_is_ancestor(focus, widget)) {
-            return;
-        }
-        GtkWidget* row = focus;
-        while (gtk_widget_get_parent(row) != widget) {
-            row = gtk_widget_get_parent(row);
-        }
-        if (Item* item = item_of(row); item != nullptr) {
-            if (item->node) {
-                build_around(item->index);
-            } else if (row == focus) {
-                row_focused(row);
-            }
-        }
-    }
-
-    // An empty row took the focus: it is built, and hands the focus on to
-    // its first control, or to its last when the focus came from below.
-    void row_focused(GtkWidget* row)
-    {
-        Item* item = item_of(row);
-        if (item == nullptr || item->node || focus_idle_ != 0) {
-            return;
-        }
-        focus_forward_ = item->index > 0 && shown_[item->index - 1]->node != nullptr;
-        build_around(item->index);
-        focus_row_ = row;
-        focus_idle_ = g_idle_add_full(
-            G_PRIORITY_HIGH_IDLE,
-            +[](gpointer self) -> gboolean {
-                auto* list = static_cast<ListNode*>(self);
-                list->focus_idle_ = 0;
-                Item* item = item_of(list->focus_row_);
-                if (item != nullptr && item->node && gtk_widget_is_focus(list->focus_row_)) {
-                    gtk_widget_child_focus(item->node->widget,
-                                           list->focus_forward_ ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD);
-                }
-                gtk_widget_set_focusable(list->focus_row_, FALSE);
-                list->focus_row_ = nullptr;
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
     }
 
     std::vector<std::unique_ptr<Item>> items_; // in the order of the list box's rows
@@ -1225,17 +971,8 @@ private:
     std::size_t most_items_ = 0; // the most items a tree has held
     Padding row_padding_;
     const std::string* row_class_ = nullptr;
-    bool virtual_ = true; // until it is shown outside a scrolled window
-    GtkWidget* viewport_ = nullptr;
-    glib::Object<GtkAdjustment> adjustment_;
-    glib::Object<GtkRoot> root_;
-    glib::Object<GdkFrameClock> clock_;
-    bool wanted_ = false; // a pass is due in the next layout phase
-    guint margin_idle_ = 0;
-    guint focus_idle_ = 0;
-    GtkWidget* focus_row_ = nullptr;
-    bool focus_forward_ = true;
-    int row_height_ = 56;
+    // Last: it is gone before the items it builds.
+    NearView near_;
 };
 
 // Vertical scrolling with the bar beside the content. The scrolled window
