@@ -14,7 +14,6 @@
 #include "catalogue/autostart.hpp"
 #include "catalogue/installed.hpp"
 #include "catalogue_fixtures.hpp"
-#include "platform/desktop_files.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -56,6 +55,11 @@ using ::testing::UnorderedElementsAreArray;
 using test::desktop_entry;
 
 const LocaleList locales = {"C"};
+
+// The README promises that a file larger than 1 MiB is not read. The number
+// is written here, not taken from the program, so that a changed limit fails
+// this test instead of changing what it checks.
+constexpr std::size_t promised_limit = 1024 * 1024;
 
 // One ordinary entry before and one after the hostile file in walk order,
 // in the user's autostart directory and in the applications directory.
@@ -118,8 +122,8 @@ TEST_F(HostileFiles, FilesAboveTheSizeLimitAreSkippedAndTheOthersLoad)
         bool listed;
     };
     const Case cases[] = {
-        {"exactly at the limit", max_desktop_file_size, true},
-        {"one byte past the limit", max_desktop_file_size + 1, false},
+        {"exactly 1 MiB", promised_limit, true},
+        {"one byte past 1 MiB", promised_limit + 1, false},
         // Sparse: it takes no room on the disk, but a reader that made room
         // for all of it would ask for a terabyte.
         {"a terabyte", std::uintmax_t{1} << 40, false},
@@ -130,7 +134,7 @@ TEST_F(HostileFiles, FilesAboveTheSizeLimitAreSkippedAndTheOthersLoad)
             fs::remove_all(place.directory);
             auto expected = ordinary_entries(place.directory);
             const auto hostile = place.directory / "m.desktop";
-            if (c.size <= 2 * max_desktop_file_size) {
+            if (c.size <= promised_limit + 1) {
                 std::ofstream(hostile) << entry_of_size(static_cast<std::size_t>(c.size));
             } else {
                 std::ofstream(hostile) << desktop_entry("Name=Huge\nExec=true\n");
@@ -153,9 +157,9 @@ TEST_F(HostileFiles, MemoryRunningOutOnOneFileSkipsOnlyThatFile)
         fs::remove_all(place.directory);
         const auto expected = ordinary_entries(place.directory);
         // Reading it wants one block as large as the file.
-        std::ofstream(place.directory / "m.desktop") << entry_of_size(max_desktop_file_size / 2);
+        std::ofstream(place.directory / "m.desktop") << entry_of_size(promised_limit / 2);
 
-        refused_above = max_desktop_file_size / 4;
+        refused_above = promised_limit / 4;
         std::vector<EntryRecord> loaded;
         EXPECT_NO_THROW(loaded = place.load());
         refused_above = 0;
