@@ -23,7 +23,6 @@ struct Size {
 struct Settings {
     Size default_size{1024, 768};
     std::optional<Size> min_size;
-    std::optional<Size> max_size; // unbounded when absent
     bool client_decorations = true; // the header bar is shown
 };
 

@@ -30,8 +30,6 @@ struct Task {
     static Task message(Msg message) { return Task{Message{std::move(message)}}; }
     static Task focus(WidgetId id) { return Task{Focus{id}}; }
     static Task job(std::function<Msg()> run) { return Task{Job{std::move(run)}}; }
-
-    bool is_none() const { return std::holds_alternative<None>(action); }
 };
 
 } // namespace razavov::toolkit

@@ -87,19 +87,6 @@ std::atomic<const Theme*> current{nullptr};
 
 } // namespace
 
-const ContainerColors& Theme::container(Layer layer) const
-{
-    switch (layer) {
-    case Layer::Primary:
-        return is_transparent ? transparent_primary : primary;
-    case Layer::Secondary:
-        return is_transparent ? transparent_secondary : secondary;
-    case Layer::Background:
-        break;
-    }
-    return is_transparent ? transparent_background : background;
-}
-
 const Theme& Theme::light()
 {
     static const Theme theme = make_light();

@@ -39,8 +39,6 @@ struct ButtonColors {
     Color base, hover, pressed, on;
 };
 
-enum class Layer : std::uint8_t { Background, Primary, Secondary };
-
 struct Theme {
     bool is_dark = false;
     bool is_transparent = false; // true where the compositor blurs translucent surfaces
@@ -50,8 +48,6 @@ struct Theme {
     ContainerColors transparent_background, transparent_primary, transparent_secondary;
     Color accent;
     ButtonColors standard_button, accent_button, destructive_button, text_button;
-
-    const ContainerColors& container(Layer layer) const;
 
     static const Theme& light();
     static const Theme& dark();

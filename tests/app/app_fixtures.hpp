@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ inline AppState make_state(std::vector<EntryRecord> user, std::vector<EntryRecor
     state.autostart_lists[AutostartLocation::System] = std::move(system);
     return state;
 }
+
+// True when an update leaves the runtime nothing more to do.
+inline bool asks_nothing(const AppTask& task) { return std::holds_alternative<AppTask::None>(task.action); }
 
 inline std::optional<Message> task_message(const AppTask& task)
 {

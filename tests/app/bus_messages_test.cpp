@@ -34,7 +34,7 @@ TEST_F(BusMessagesTest, ViewInFilesShowsOnlyTheFileOfAnExistingRowWithAParent)
 
     for (const std::uint32_t row : {1U, 2U, 4U, 3U}) {
         state.open_popover = row;
-        EXPECT_TRUE(handle_message(state, ViewInFiles{row}).is_none());
+        EXPECT_TRUE(asks_nothing(handle_message(state, ViewInFiles{row})));
         EXPECT_EQ(state.open_popover, std::nullopt) << "row " << row;
     }
 
@@ -49,7 +49,7 @@ TEST_F(BusMessagesTest, ViewInFilesWithoutAFileManagerStillClosesTheMenu)
 {
     AppState state = make_state({make_entry("alpha", {"Alpha"})});
     state.open_popover = 0;
-    EXPECT_TRUE(handle_message(state, ViewInFiles{0}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, ViewInFiles{0})));
     EXPECT_EQ(state.open_popover, std::nullopt);
 }
 

@@ -20,7 +20,7 @@ TEST_F(LaunchTest, ReadsBothListsAndTheLocalesAndStartsNoTask)
 
     auto [state, task] = launch(toolkit::Core{});
 
-    EXPECT_TRUE(task.is_none());
+    EXPECT_TRUE(asks_nothing(task));
     EXPECT_EQ(state.locales, (LocaleList{"de_DE.UTF-8", "fr", "it"}));
     EXPECT_EQ(state.autostart_lists.size(), 2U);
     EXPECT_EQ(app_ids(state.autostart_lists[Location::User]), (std::vector<std::string>{"a", "b"}));

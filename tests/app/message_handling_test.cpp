@@ -57,12 +57,12 @@ TEST(ToggleContextDrawer, FlipsOnlyTheFlagAndTwiceRestoresIt)
     AppState state = sample_state();
     const AppState before = state;
 
-    EXPECT_TRUE(handle_message(state, ToggleContextDrawer{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, ToggleContextDrawer{})));
     AppState expected = before;
     expected.toolkit_core.context_drawer_visible = true;
     EXPECT_EQ(state, expected);
 
-    EXPECT_TRUE(handle_message(state, ToggleContextDrawer{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, ToggleContextDrawer{})));
     EXPECT_EQ(state, before);
 }
 
@@ -71,7 +71,7 @@ TEST(InstalledSearchChanged, StoresTheTextAsTypedAndNothingElse)
     AppState state = sample_state();
     AppState expected = state;
     expected.installed_search = "  Fire ";
-    EXPECT_TRUE(handle_message(state, InstalledSearchChanged{"  Fire "}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, InstalledSearchChanged{"  Fire "})));
     EXPECT_EQ(state, expected);
 }
 
@@ -85,18 +85,18 @@ TEST(HeaderSearch, OpensWithFocusFollowsTheTextAndCloses)
     EXPECT_EQ(std::get<AppTask::Focus>(open.action).id, state.header_search_id);
     EXPECT_EQ(state.header_search, "");
 
-    EXPECT_TRUE(handle_message(state, SearchChanged{" FoO "}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, SearchChanged{" FoO "})));
     EXPECT_EQ(state.header_search, " FoO ");
 
     // Erasing every character keeps the search open.
-    EXPECT_TRUE(handle_message(state, SearchChanged{""}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, SearchChanged{""})));
     EXPECT_EQ(state.header_search, "");
 
     handle_message(state, SearchChanged{"bar"});
     handle_message(state, OpenSearch{});
     EXPECT_EQ(state.header_search, "") << "opening again empties the text";
 
-    EXPECT_TRUE(handle_message(state, CloseSearch{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, CloseSearch{})));
     EXPECT_EQ(state, before);
 }
 
@@ -104,7 +104,7 @@ TEST(Noop, ChangesNothing)
 {
     AppState state = sample_state();
     const AppState before = state;
-    EXPECT_TRUE(handle_message(state, Noop{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, Noop{})));
     EXPECT_EQ(state, before);
 }
 
@@ -126,7 +126,7 @@ TEST(TogglePopover, OpensClosesAndMovesTheMenu)
         state.open_popover = c.open;
         AppState expected = state;
         expected.open_popover = c.expected;
-        EXPECT_TRUE(handle_message(state, TogglePopover{c.row}).is_none());
+        EXPECT_TRUE(asks_nothing(handle_message(state, TogglePopover{c.row})));
         EXPECT_EQ(state, expected) << "row " << c.row;
     }
 }
@@ -146,7 +146,7 @@ TEST_F(ReloadListTest, ReplacesOnlyItsLocationAndKeepsTheRest)
         AppState expected = state;
         expected.autostart_lists[location] = load_autostart_entries(location, {"C"});
 
-        EXPECT_TRUE(handle_message(state, ReloadList{location}).is_none());
+        EXPECT_TRUE(asks_nothing(handle_message(state, ReloadList{location})));
         EXPECT_EQ(state, expected);
     }
     AppState state = sample_state();
@@ -228,7 +228,7 @@ TEST(ViewInFiles, ClosesTheMenuInEveryCaseAndStartsNoTask)
         state.open_popover = row;
         AppState expected = state;
         expected.open_popover.reset();
-        EXPECT_TRUE(handle_message(state, ViewInFiles{row}).is_none());
+        EXPECT_TRUE(asks_nothing(handle_message(state, ViewInFiles{row})));
         EXPECT_EQ(state, expected) << "row " << row;
     }
 }

@@ -29,8 +29,8 @@ protected:
     // Request, then confirm, the removal of `entry` from `location`.
     static void remove(AppState& state, const EntryRecord& entry, Location location)
     {
-        EXPECT_TRUE(handle_message(state, RequestRemoval{entry, location}).is_none());
-        EXPECT_TRUE(handle_message(state, ConfirmRemoval{}).is_none());
+        EXPECT_TRUE(asks_nothing(handle_message(state, RequestRemoval{entry, location})));
+        EXPECT_TRUE(asks_nothing(handle_message(state, ConfirmRemoval{})));
         EXPECT_EQ(state.pending_removal, std::nullopt);
         EXPECT_EQ(state.target_location, std::nullopt);
     }
@@ -53,8 +53,8 @@ TEST_F(RemovalTest, RequestRemembersEntryAndLocationWithoutTouchingTheDisk)
     const EntryRecord alpha = find(state, Location::User, "alpha");
     const EntryRecord other = make_entry("other", {"Other"});
 
-    EXPECT_TRUE(handle_message(state, RequestRemoval{other, Location::System}).is_none());
-    EXPECT_TRUE(handle_message(state, RequestRemoval{alpha, Location::User}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, RequestRemoval{other, Location::System})));
+    EXPECT_TRUE(asks_nothing(handle_message(state, RequestRemoval{alpha, Location::User})));
     EXPECT_EQ(state.pending_removal, alpha) << "a second request replaces the first";
     EXPECT_EQ(state.target_location, Location::User);
     EXPECT_TRUE(fs::exists(file));
@@ -201,7 +201,7 @@ TEST_F(RemovalTest, ConfirmWithoutTargetLocationRemovesNothing)
     handle_message(state, RequestRemoval{find(state, Location::User, "alpha"), Location::User});
     state.target_location.reset(); // as an AddApplication in between leaves it
 
-    EXPECT_TRUE(handle_message(state, ConfirmRemoval{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, ConfirmRemoval{})));
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(state.pending_removal, std::nullopt);
     EXPECT_EQ(state.target_location, std::nullopt);
@@ -213,7 +213,7 @@ TEST_F(RemovalTest, ConfirmWithoutPendingEntryRemovesNothing)
     AppState state = loaded_state();
     state.target_location = Location::User;
 
-    EXPECT_TRUE(handle_message(state, ConfirmRemoval{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, ConfirmRemoval{})));
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(state.target_location, std::nullopt);
 }
@@ -268,7 +268,7 @@ TEST_F(RemovalTest, CancelForgetsTheEntrySoALaterAddWritesNothing)
     handle_message(state, OpenAddApplication{Location::User});
     handle_message(state, RequestRemoval{find(state, Location::User, "alpha"), Location::User});
 
-    EXPECT_TRUE(handle_message(state, CancelRemoval{}).is_none());
+    EXPECT_TRUE(asks_nothing(handle_message(state, CancelRemoval{})));
     EXPECT_EQ(state.pending_removal, std::nullopt);
     EXPECT_EQ(state.target_location, std::nullopt);
     EXPECT_TRUE(fs::exists(file));

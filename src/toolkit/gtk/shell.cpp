@@ -155,7 +155,6 @@ struct Shell::Impl {
         if (settings.min_size) {
             gtk_widget_set_size_request(window.get(), settings.min_size->width, settings.min_size->height);
         }
-        // GTK 4 has no upper size limit for a toplevel; max_size is not applied.
 
         base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         header_bar = adw_header_bar_new();
