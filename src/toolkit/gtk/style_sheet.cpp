@@ -36,13 +36,34 @@ std::string sides(const Padding& padding)
 
 } // namespace
 
+std::string css_string(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F || c == '&') {
+            // A line break cannot stand in a string, and "&" stands for the
+            // selector in a rule set: both go in as code points.
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%x ", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
 std::string padding_rules(const Padding& padding) { return "& { padding: " + sides(padding) + "; }"; }
 
 std::string font_rules(const Font& font)
 {
     std::string body;
     if (font.family == FontFamily::Monospace) {
-        body += " font-family: \"" + monospace_family() + "\";";
+        body += " font-family: " + css_string(monospace_family()) + ";";
     }
     // The configured weight is written out too: a text keeps it wherever it
     // stands, also in a button whose style is bold.

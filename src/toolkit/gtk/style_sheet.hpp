@@ -38,6 +38,11 @@ private:
     bool dirty_ = false;
 };
 
+// `text` as a quoted CSS string that reads back as exactly `text`, for the
+// rule sets below: whatever a family name holds cannot end the string or
+// the rule early.
+std::string css_string(std::string_view text);
+
 // Rule sets for `StyleSheet::class_for`.
 std::string padding_rules(const Padding& padding);
 // The family, weight, size and line height of `font`; the desktop's
