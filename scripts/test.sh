@@ -71,7 +71,9 @@ for target in "${targets[@]}"; do
   name=$(basename "$target")
   seeds="$root/fuzz/corpus/${name#fuzz_}"
   [ -n "$(ls -A "$seeds" 2>/dev/null)" ] || fail "$name has no seed corpus in fuzz/corpus/${name#fuzz_}"
-  corpus=$(mktemp -d)
+  # In the scratch directory, so that it goes also when the target fails.
+  corpus="$scratch/corpus-$name"
+  mkdir "$corpus"
   cp -r "$seeds/." "$corpus/"
   echo "-- $name, 60 s"
   "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log" \

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fstream>
 #include <future>
 
 #include "support/bus_fixture.hpp"
@@ -151,6 +153,27 @@ TEST_F(BusTest, APeerThatNeverRepliesIsGivenUpAtTheDeadline)
     EXPECT_GE(Clock::now() - start, short_wait);
     EXPECT_EQ(dropped, 1);
     g_dbus_connection_remove_filter(peer.connection(), filter);
+}
+
+// The private bus leaves no daemon behind when its set-up fails: one that
+// prints an empty line for its address is killed and reaped.
+TEST(PrivateBusSetUp, ADaemonThatGivesNoAddressIsNotLeftRunning)
+{
+    test::TempDir dir;
+    const auto pid_file = dir / "pid";
+    const auto daemon = dir.write("dbus-daemon", "#!/bin/sh\necho $$ >'" + pid_file.string() +
+                                                     "'\necho\nexec /bin/sleep 600\n");
+    std::filesystem::permissions(daemon, std::filesystem::perms::owner_all);
+    {
+        test::ScopedEnv path{{"PATH", dir.path().string()}};
+        EXPECT_THROW(test::PrivateBus(), std::runtime_error);
+    }
+    pid_t pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_GT(pid, 0);
+    // Neither running nor a zombie waiting to be reaped.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 } // namespace

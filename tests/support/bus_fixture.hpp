@@ -40,12 +40,37 @@ namespace razavov::test {
 // Generous: a bounded wait only keeps a broken test from hanging.
 inline constexpr auto bus_patience = std::chrono::seconds(20);
 
+// A child process that is killed and reaped when this goes: also when the
+// constructor that started it throws afterwards.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t* pid() { return &pid_; }
+
+    void stop()
+    {
+        if (pid_ != 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
 class PrivateBus {
 public:
     PrivateBus()
     {
+        // Close-on-exec: the daemon keeps only the end it writes to.
         int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0) {
+        if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
         posix_spawn_file_actions_t actions;
@@ -59,7 +84,7 @@ public:
         std::vector<char*> argv{const_cast<char*>("dbus-daemon"),       const_cast<char*>(config_arg.c_str()),
                                 const_cast<char*>(address_arg.c_str()), const_cast<char*>("--nofork"),
                                 const_cast<char*>("--print-address=1"), nullptr};
-        const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawnp(daemon_.pid(), "dbus-daemon", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe_fds[1]);
         if (spawned != 0) {
@@ -75,26 +100,16 @@ public:
             throw std::runtime_error("dbus-daemon printed no address");
         }
     }
-    ~PrivateBus() { stop(); }
 
     // Kills the daemon: every connection to it breaks at once, with no word
     // to anyone about names that go.
-    void stop()
-    {
-        if (pid_ != 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
+    void stop() { daemon_.stop(); }
 
     const std::string& address() const { return address_; }
 
 private:
     TempDir dir_;
-    pid_t pid_ = 0;
+    ChildProcess daemon_; // after dir_: the daemon ends before its directory goes
     std::string address_;
 };
 
