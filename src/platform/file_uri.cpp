@@ -1,39 +1,20 @@
-// File URIs: percent-escapes decoded segment by segment, and written byte by
-// byte.
+// File URIs: percent-escapes decoded segment by segment, and written by
+// GLib byte by byte.
 #include "platform/file_uri.hpp"
 
-#include <algorithm>
+#include <glib.h>
+
+#include "platform/glib_handle.hpp"
+#include "platform/text.hpp"
 
 namespace razavov {
 
 namespace {
 
-int hex_value(char c)
+// The scheme is the one part of a URI compared without regard to case.
+bool is_file_scheme(std::string_view scheme)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return scheme.size() == 4 && g_ascii_strncasecmp(scheme.data(), "file", scheme.size()) == 0;
 }
 
 // Appends `segment` with its escapes decoded. A NUL byte could not be part of
@@ -48,8 +29,8 @@ bool append_percent_decoded(std::string& out, std::string_view segment)
         if (i + 2 >= segment.size()) {
             return false;
         }
-        const int high = hex_value(segment[i + 1]);
-        const int low = hex_value(segment[i + 2]);
+        const int high = g_ascii_xdigit_value(segment[i + 1]);
+        const int low = g_ascii_xdigit_value(segment[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0)) {
             return false;
         }
@@ -59,33 +40,12 @@ bool append_percent_decoded(std::string& out, std::string_view segment)
     return true;
 }
 
-bool unreserved(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
-
-void append_escaped(std::string& uri, std::string_view name)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (unreserved(byte)) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0x0F];
-        }
-    }
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view uri)
 {
     const std::size_t colon = uri.find(':');
-    if (colon == std::string_view::npos || !equals_ignoring_case(uri.substr(0, colon), "file")) {
+    if (colon == std::string_view::npos || !is_file_scheme(uri.substr(0, colon))) {
         return std::nullopt;
     }
     std::string_view rest = uri.substr(colon + 1);
@@ -106,14 +66,11 @@ std::optional<std::filesystem::path> local_path_from_file_uri(std::string_view u
     }
     std::string path;
     path.reserve(rest.size());
-    std::size_t start = 1;
-    while (start <= rest.size()) {
-        const std::size_t end = std::min(rest.find('/', start), rest.size());
+    for (const auto segment : split_at(rest.substr(1), '/')) {
         path += '/';
-        if (!append_percent_decoded(path, rest.substr(start, end - start))) {
+        if (!append_percent_decoded(path, segment)) {
             return std::nullopt;
         }
-        start = end + 1;
     }
     return std::filesystem::path(path);
 }
@@ -124,24 +81,17 @@ std::string file_uri(const std::filesystem::path& path)
     if (bytes.empty() || bytes.front() != '/') {
         return {};
     }
-    std::string uri;
-    uri.reserve(bytes.size() + 7);
-    uri += "file:///";
-    bool first = true;
-    std::size_t start = 1;
-    while (start <= bytes.size()) {
-        const std::size_t end = std::min(bytes.find('/', start), bytes.size());
-        const std::string_view piece = bytes.substr(start, end - start);
+    // Empty and "." pieces name nothing; every byte of the others but the
+    // unreserved ones is escaped.
+    std::string kept;
+    for (const auto piece : split_at(bytes.substr(1), '/')) {
         if (!piece.empty() && piece != ".") {
-            if (!first) {
-                uri += '/';
-            }
-            append_escaped(uri, piece);
-            first = false;
+            kept += '/';
+            kept += piece;
         }
-        start = end + 1;
     }
-    return uri;
+    const glib::Memory<> escaped(g_uri_escape_string(kept.empty() ? "/" : kept.c_str(), "/", FALSE));
+    return "file://" + std::string(escaped.get());
 }
 
 } // namespace razavov

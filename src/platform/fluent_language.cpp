@@ -1,9 +1,12 @@
 // Language identifiers, the locale environment's request and negotiation.
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
 #include "platform/fluent.hpp"
+#include "platform/text.hpp"
 
 namespace razavov::fluent {
 namespace {
@@ -11,8 +14,6 @@ namespace {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool all_of(std::string_view text, bool (*predicate)(char))
 {
@@ -22,14 +23,14 @@ bool all_of(std::string_view text, bool (*predicate)(char))
 std::string lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), to_lower);
+    std::transform(out.begin(), out.end(), out.begin(), g_ascii_tolower);
     return out;
 }
 
 std::string upper(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), to_upper);
+    std::transform(out.begin(), out.end(), out.begin(), g_ascii_toupper);
     return out;
 }
 
@@ -37,7 +38,7 @@ std::string title(std::string_view text)
 {
     std::string out = lower(text);
     if (!out.empty()) {
-        out[0] = to_upper(out[0]);
+        out[0] = g_ascii_toupper(out[0]);
     }
     return out;
 }
@@ -178,16 +179,10 @@ std::vector<LanguageIdentifier> desktop_requested_languages()
         }
     };
     if (const auto list = non_empty_env("LANGUAGE")) {
-        std::size_t start = 0;
-        while (start <= list->size()) {
-            auto end = list->find(':', start);
-            if (end == std::string_view::npos) {
-                end = list->size();
+        for (const auto item : split_at(*list, ':')) {
+            if (!item.empty()) {
+                add(item);
             }
-            if (end > start) {
-                add(list->substr(start, end - start));
-            }
-            start = end + 1;
         }
     } else {
         add(*locale);
