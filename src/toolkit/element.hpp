@@ -265,8 +265,9 @@ struct ListColumn {
     static constexpr std::size_t field_count = 4;
 };
 
-// Vertical scrolling only: content wider than the scrollable is clipped,
-// and never widens what holds it. The scrollbar stands beside the content,
+// Vertical scrolling only: the content is laid out at the scrollable's
+// width, and the scrollable asks for the content's least width, so that
+// nothing is ever scrolled sideways. The scrollbar stands beside the content,
 // `spacing` apart from it, not over it; bar and gap take room only while
 // the content is taller than the scrollable.
 template <class Msg>

@@ -1,11 +1,14 @@
 // The window's size is the user's: narrowed to its minimum it stays so
-// whatever opens in it, and what does not fit is clipped, never scrolled
-// sideways. The page's scrollbar takes room only while it shows, and the
-// header bar keeps its height while the search opens and closes.
+// whatever opens in it, what it holds is laid out at the width it has and
+// nothing is scrolled sideways. The page's scrollbar takes room only while
+// it shows, and the header bar keeps its height while the search opens and
+// closes.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
+#include "i18n/translation.hpp"
 #include "window_fixture.hpp"
 
 namespace razavov::test {
@@ -43,6 +46,60 @@ protected:
         GtkWidget* title = ui::find_label(page(), "Startup Applications");
         GtkWidget* column = title != nullptr ? gtk_widget_get_parent(gtk_widget_get_parent(title)) : nullptr;
         return column;
+    }
+
+    // Every control the keyboard can reach, and every icon that shows, lies
+    // across whole inside the window and inside each ancestor that clips
+    // it. Up and down the page scrolls, so only the width is checked.
+    void expect_all_in_sight(const char* what) const
+    {
+        SCOPED_TRACE(what);
+        const auto shown = ui::find_all(window(), [](GtkWidget* widget) {
+            return gtk_widget_get_mapped(widget) &&
+                   (GTK_IS_IMAGE(widget) || (gtk_widget_get_focusable(widget) && reachable(widget)));
+        });
+        int controls = 0;
+        for (GtkWidget* widget : shown) {
+            controls += GTK_IS_IMAGE(widget) ? 0 : 1;
+            const graphene_rect_t box = bounds_in(widget, window());
+            for (GtkWidget* clip = gtk_widget_get_parent(widget); clip != nullptr; clip = gtk_widget_get_parent(clip)) {
+                if (clip != window() && gtk_widget_get_overflow(clip) != GTK_OVERFLOW_HIDDEN) {
+                    continue;
+                }
+                const graphene_rect_t area = bounds_in(clip, window());
+                EXPECT_GE(box.origin.x, area.origin.x - 0.5F) << described(widget) << " in " << described(clip);
+                EXPECT_LE(box.origin.x + box.size.width, area.origin.x + area.size.width + 0.5F)
+                    << described(widget) << " in " << described(clip);
+            }
+        }
+        EXPECT_GT(controls, 3);
+    }
+
+    // Whether the keyboard can reach `widget`: it and all that hold it take
+    // the focus and input.
+    static bool reachable(GtkWidget* widget)
+    {
+        for (GtkWidget* up = widget; up != nullptr; up = gtk_widget_get_parent(up)) {
+            if (!gtk_widget_get_can_focus(up) || !gtk_widget_is_sensitive(up)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static std::string described(GtkWidget* widget)
+    {
+        std::string text = G_OBJECT_TYPE_NAME(widget);
+        const auto shown = ui::texts(widget);
+        if (!shown.empty()) {
+            text += " \"" + shown.front() + "\"";
+        } else if (GTK_IS_IMAGE(widget) || gtk_widget_get_first_child(widget) != nullptr) {
+            const auto images = ui::find_all(widget, [](GtkWidget* inner) { return GTK_IS_IMAGE(inner); });
+            if (!images.empty()) {
+                text += " " + ui::icon_of(images.front());
+            }
+        }
+        return text;
     }
 
     void open_drawer()
@@ -84,33 +141,69 @@ TEST_F(WindowSize, NarrowedToItsMinimumItKeepsItsSizeWhateverOpens)
         EXPECT_EQ(minimum_width(), 300) << "the content's minimum does not decide the window's";
         EXPECT_EQ(gdk_surface_get_width(surface()), 300);
         EXPECT_EQ(gdk_surface_get_height(surface()), 450);
-        // The page is narrower than its content wants: the rest is cut off
-        // at the page's edge, and the page does not scroll sideways.
+        // The page is laid out at the width it has: it never scrolls sideways.
         GtkAdjustment* sideways = gtk_scrolled_window_get_hadjustment(page_scroller());
         EXPECT_LE(gtk_adjustment_get_upper(sideways) - gtk_adjustment_get_lower(sideways),
                   gtk_adjustment_get_page_size(sideways));
         EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_hscrollbar(page_scroller())));
     }
-    // The drawer keeps what room there is; the page takes what is left.
+    // Too narrow for the page beside it, the drawer takes the window's width.
     const graphene_rect_t drawer_box = bounds_in(drawer(), window());
     EXPECT_GT(drawer_box.size.width, 200.0F);
     EXPECT_NE(row_named(drawer_list(), "Clock"), nullptr);
     screenshot("narrow-drawer.png");
 }
 
-TEST_F(WindowSize, NarrowedWindowClipsThePage)
+// At the window's least width, in every language, the page is laid out at
+// the width it is given: names and commands end in an ellipsis, the
+// descriptions wrap, and the buttons under the user list shorten their
+// labels. Every control the keyboard can reach and every icon stands whole
+// inside the window and inside whatever clips it, with the drawer closed
+// and open beside the page.
+TEST_F(WindowSize, AtItsLeastWidthEveryControlIsInsideTheWindowInEveryLanguage)
 {
     write_small_lists();
-    open();
-    resize(300, 450);
-    const graphene_rect_t page_box = bounds_in(page(), window());
-    EXPECT_LE(page_box.origin.x + page_box.size.width, 300.0F);
-    // The buttons below the user list need more than the page has: they
-    // stand where the page's minimum puts them, past its edge.
-    GtkWidget* add = ui::find_button(page(), "Add Application");
-    ASSERT_NE(add, nullptr);
-    EXPECT_GT(bounds_in(add, page()).origin.x + bounds_in(add, page()).size.width, page_box.size.width);
-    screenshot("narrow-window.png");
+    write(user_autostart(), {"long", "A Rather Long Application Name That Cannot Fit",
+                             "/usr/libexec/a-rather-long-command --with --many --options", "utilities-terminal"});
+    write(applications(), {"org.example.Clock", "Clock", "clocks", "appointment-soon"});
+    for (const char* language : {"en", "cs", "it", "uk"}) {
+        SCOPED_TRACE(language);
+        apply_languages({*fluent::LanguageIdentifier::parse(language)});
+        open();
+        resize(300, 450);
+        GtkWidget* name = ui::find_label(page(), "A Rather Long Application Name That Cannot Fit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(name))));
+        GtkWidget* description = ui::find_label(page(), translate_attr("user-applications", "description"));
+        ASSERT_NE(description, nullptr);
+        EXPECT_GT(pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(description))), 1);
+        expect_all_in_sight("drawer closed");
+        screenshot((std::string("narrow-") + language + ".png").c_str());
+        // The buttons under the user list, scrolled into view.
+        GtkWidget* add = ui::find_button(page(), translate("add-application"));
+        ASSERT_NE(add, nullptr);
+        GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(page_scroller());
+        gtk_adjustment_set_value(scroll, gtk_adjustment_get_value(scroll) +
+                                             bounds_in(add, GTK_WIDGET(page_scroller())).origin.y - 150);
+        settle();
+        screenshot((std::string("narrow-") + language + "-buttons.png").c_str());
+
+        ui::press(ui::find_button(page(), translate("add-application")));
+        ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(drawer()); }));
+        settle();
+        ASSERT_NE(row_named(drawer_list(), "Clock"), nullptr);
+        expect_all_in_sight("drawer open");
+        screenshot((std::string("narrow-") + language + "-drawer.png").c_str());
+        // With room for both, the page stands beside the drawer, narrowed.
+        resize(640, 450);
+        EXPECT_TRUE(gtk_widget_get_mapped(page()));
+        EXPECT_LT(bounds_in(page(), window()).size.width, 300.0F);
+        expect_all_in_sight("drawer beside the page");
+        screenshot((std::string("narrow-") + language + "-beside.png").c_str());
+        runtime_.reset();
+        ui::settle();
+    }
+    apply_languages({*fluent::LanguageIdentifier::parse("en")});
 }
 
 TEST_F(WindowSize, TheScrollbarTakesRoomOnlyWhileItShows)

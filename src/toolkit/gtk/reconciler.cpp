@@ -512,6 +512,9 @@ public:
     explicit TextButtonNode(Reconciler& reconciler)
         : PressNode(reconciler, kind_of<TextButton<Action>>), label_(gtk_label_new(nullptr)), image_(gtk_image_new())
     {
+        // Where the button is given less than its label needs, the label
+        // ends in an ellipsis and the icon stays whole.
+        gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_END);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
         gtk_box_append(GTK_BOX(box), label_);
@@ -977,8 +980,8 @@ private:
 
 // Vertical scrolling with the bar beside the content. The scrolled window
 // and its viewport stay across rebuilds, and with them the scroll position.
-// The content sits in a width bin: what is wider than the view is clipped,
-// never scrolled sideways, and the content's width never sets the window's.
+// The content sits in a width bin that asks for the content's least width:
+// the content is laid out at the view's width, never scrolled sideways.
 class ScrollNode final : public Node {
 public:
     explicit ScrollNode(Reconciler& reconciler)
@@ -988,6 +991,7 @@ public:
         auto* scrolled = GTK_SCROLLED_WINDOW(widget);
         gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+        width_bin_set_keeps_minimum(clip_, true);
         gtk_viewport_set_child(GTK_VIEWPORT(viewport_), clip_);
         gtk_scrolled_window_set_child(scrolled, viewport_);
     }

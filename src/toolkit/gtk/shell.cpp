@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/drawer_split.hpp"
 #include "toolkit/gtk/focus_return.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
-#include "toolkit/gtk/width_bin.hpp"
 
 namespace razavov::toolkit {
 
@@ -169,21 +169,12 @@ struct Shell::Impl {
         gtk_box_append(GTK_BOX(base), header_bar);
 
         // Neither the page nor the drawer sets the window's minimum: the
-        // window keeps the size the user gave it and each clips what does
-        // not fit. The page asks for no width of its own, so the drawer
-        // keeps its width first and the page has the rest.
-        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        gtk_widget_set_vexpand(content, TRUE);
-        GtkWidget* page = width_bin_new();
-        width_bin_set_natural_width(page, 0);
-        width_bin_set_child(page, page_slot.host());
-        gtk_widget_set_hexpand(page, TRUE);
-        gtk_widget_set_vexpand(page, TRUE);
-        gtk_box_append(GTK_BOX(content), page);
+        // window keeps the size the user gave it, and the split lays the
+        // two out in what there is (drawer_split.hpp).
         build_drawer();
-        gtk_box_append(GTK_BOX(content), drawer_separator);
-        gtk_box_append(GTK_BOX(content), drawer_bin);
-        gtk_box_append(GTK_BOX(base), content);
+        split = drawer_split_new(page_slot.host(), drawer_separator, drawer, drawer_width);
+        gtk_widget_set_vexpand(split, TRUE);
+        gtk_box_append(GTK_BOX(base), split);
 
         GtkWidget* overlay = gtk_overlay_new();
         gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
@@ -232,11 +223,10 @@ struct Shell::Impl {
     void build_drawer()
     {
         drawer_separator = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
-        drawer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-        gtk_widget_add_css_class(drawer, "razavov-drawer");
-        drawer_bin = width_bin_new();
-        width_bin_set_natural_width(drawer_bin, drawer_width);
-        width_bin_set_child(drawer_bin, drawer);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+        gtk_widget_add_css_class(box, "razavov-drawer");
+        drawer = adw_bin_new();
+        adw_bin_set_child(ADW_BIN(drawer), box);
         GtkWidget* title_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         drawer_title = gtk_label_new(nullptr);
         gtk_label_set_xalign(GTK_LABEL(drawer_title), 0.0F);
@@ -255,8 +245,8 @@ struct Shell::Impl {
                          this);
         gtk_box_append(GTK_BOX(title_row), drawer_title);
         gtk_box_append(GTK_BOX(title_row), drawer_close);
-        gtk_box_append(GTK_BOX(drawer), title_row);
-        gtk_box_append(GTK_BOX(drawer), drawer_header_slot.host());
+        gtk_box_append(GTK_BOX(box), title_row);
+        gtk_box_append(GTK_BOX(box), drawer_header_slot.host());
         GtkWidget* scrolled = gtk_scrolled_window_new();
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_widget_set_vexpand(scrolled, TRUE);
@@ -265,9 +255,9 @@ struct Shell::Impl {
         // off where the scrolled area ends.
         gtk_widget_add_css_class(drawer_content_slot.host(), "razavov-drawer-content");
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), drawer_content_slot.host());
-        gtk_box_append(GTK_BOX(drawer), scrolled);
+        gtk_box_append(GTK_BOX(box), scrolled);
         gtk_widget_set_visible(drawer_separator, FALSE);
-        gtk_widget_set_visible(drawer_bin, FALSE);
+        gtk_widget_set_visible(drawer, FALSE);
     }
 
     void build_dialog()
@@ -307,25 +297,25 @@ struct Shell::Impl {
     // closing with the focus inside, gives it back to where it came from.
     void render_drawer(std::optional<AnyDrawer>& view)
     {
-        const bool was_shown = gtk_widget_get_visible(drawer_bin);
+        const bool was_shown = gtk_widget_get_visible(drawer);
         if (!view) {
             if (was_shown) {
                 // Handed on before the drawer hides, so that it never rests
                 // on a hidden widget.
                 GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.get()));
-                if (focus == nullptr || gtk_widget_is_ancestor(focus, drawer_bin)) {
+                if (focus == nullptr || gtk_widget_is_ancestor(focus, drawer)) {
                     drawer_return.give_back(page_slot.host());
                 } else {
                     drawer_return.forget();
                 }
             }
-            gtk_widget_set_visible(drawer_bin, FALSE);
+            gtk_widget_set_visible(drawer, FALSE);
             gtk_widget_set_visible(drawer_separator, FALSE);
             // The drawer's widgets stay while it is hidden, ready to show again.
             drawer_on_close.reset();
             return;
         }
-        gtk_widget_set_visible(drawer_bin, TRUE);
+        gtk_widget_set_visible(drawer, TRUE);
         gtk_widget_set_visible(drawer_separator, TRUE);
         set_label(drawer_title, drawer_title_text, view->title);
         drawer_on_close = view->on_close;
@@ -406,7 +396,7 @@ struct Shell::Impl {
     static constexpr int drawer_width = 360;
     GtkWidget* header_title = nullptr;
     GtkWidget* drawer = nullptr;
-    GtkWidget* drawer_bin = nullptr; // the drawer's width, narrowed where the window is narrower
+    GtkWidget* split = nullptr; // the page and the drawer
     GtkWidget* drawer_separator = nullptr;
     GtkWidget* drawer_title = nullptr;
     GtkWidget* drawer_close = nullptr;
@@ -481,7 +471,7 @@ void Shell::on_theme_changed(std::function<void()> callback) { impl_->theme_chan
 GtkWidget* Shell::header_bar() const { return impl_->header_bar; }
 GtkWidget* Shell::header_end() const { return impl_->header_slot.host(); }
 GtkWidget* Shell::page() const { return impl_->page_slot.host(); }
-GtkWidget* Shell::drawer() const { return impl_->drawer_bin; }
+GtkWidget* Shell::drawer() const { return impl_->drawer; }
 GtkWidget* Shell::dialog_layer() const { return impl_->dialog_layer; }
 GtkWidget* Shell::dialog() const { return impl_->dialog_card; }
 GtkWidget* Shell::base() const { return impl_->base; }

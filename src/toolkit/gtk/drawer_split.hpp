@@ -1,0 +1,17 @@
+// The page and, while it shows, the drawer at its right with a separator
+// between them. The split asks for no width of its own, so the window keeps
+// the size the user gives it. Each child is laid out at the width it is
+// given, never less than its least width: the drawer takes its own width
+// where the page keeps its least width beside it, narrows where there is
+// less room, down to its least width; where even that leaves the page too
+// little, the drawer takes the whole row and the page is neither shown nor
+// reachable, since no part of it could show whole.
+#pragma once
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace razavov::toolkit {
+
+GtkWidget* drawer_split_new(GtkWidget* page, GtkWidget* separator, GtkWidget* drawer, int drawer_width);
+
+} // namespace razavov::toolkit
