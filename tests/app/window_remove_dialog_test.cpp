@@ -240,5 +240,55 @@ TEST_F(RemoveDialog, ShowsOverAnOpenDrawerAndLeavesItOpen)
     EXPECT_TRUE(fs::exists(user_autostart() / "aa-calc.desktop"));
 }
 
+// A new tree drawn while the dialog shows (a script added meanwhile reloads
+// the list, a search narrows it) leaves the dialog as it was: "Yes" left of
+// "No", the focus on "No", and each button sending its own message.
+TEST_F(RemoveDialog, ARedrawWhileItShowsKeepsItsButtonsAndTheFocus)
+{
+    struct Redraw {
+        const char* name;
+        Message message;
+        Strings user_rows;
+    };
+    const Redraw redraws[] = {
+        {"a reload", ReloadList{AutostartLocation::User}, {"Alpha Editor", "Calculator", "Script", "Terminal"}},
+        {"a search", SearchChanged{"term"}, {"Terminal"}},
+    };
+    open();
+    const fs::path file = user_autostart() / "terminal.desktop";
+    for (const auto& redraw : redraws) {
+        for (const bool confirm : {false, true}) {
+            SCOPED_TRACE(std::string(redraw.name) + (confirm ? ", Yes" : ", No"));
+            write(user_autostart(), {"terminal", "Terminal", "terminal-emulator", "utilities-terminal"});
+            fs::remove(user_autostart() / "script.desktop");
+            runtime_->dispatch(CloseSearch{});
+            runtime_->dispatch(ReloadList{AutostartLocation::User});
+            settle();
+            ask_to_remove("Terminal");
+
+            write(user_autostart(), {"script", "Script", "sh script.sh", std::nullopt});
+            runtime_->dispatch(redraw.message);
+            settle();
+            ASSERT_EQ(row_texts(user_list()), redraw.user_rows) << "the page beneath was drawn anew";
+            ASSERT_TRUE(gtk_widget_get_visible(dialog_layer()));
+            GtkWidget* yes = ui::find_button(dialog(), "Yes");
+            GtkWidget* no = ui::find_button(dialog(), "No");
+            ASSERT_NE(yes, nullptr);
+            ASSERT_NE(no, nullptr);
+            EXPECT_LT(bounds_in(yes, dialog()).origin.x, bounds_in(no, dialog()).origin.x);
+            EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(window())), no);
+
+            const std::size_t confirmed = handled_of<ConfirmRemoval>().size();
+            const std::size_t cancelled = handled_of<CancelRemoval>().size();
+            ui::press(confirm ? yes : no);
+            settle();
+            EXPECT_FALSE(gtk_widget_get_visible(dialog_layer()));
+            EXPECT_EQ(handled_of<ConfirmRemoval>().size(), confirmed + (confirm ? 1 : 0));
+            EXPECT_EQ(handled_of<CancelRemoval>().size(), cancelled + (confirm ? 0 : 1));
+            EXPECT_EQ(fs::exists(file), !confirm);
+        }
+    }
+}
+
 } // namespace
 } // namespace razavov::test
