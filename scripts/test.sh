@@ -53,6 +53,24 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAZAVOV_BUILD_T
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
+echo "== benchmarks, each program once"
+# A smoke run: each benchmark as briefly as the library allows, to find one
+# that crashes or fails its set-up; its timings are not judged here. Each
+# program gets an X server of its own, as the window tests do.
+benches=(build/bench/*/*_bench)
+[ -x "${benches[0]}" ] || fail "no benchmark was built"
+for bench in "${benches[@]}"; do
+  name=$(basename "$bench")
+  echo "-- $name"
+  tests/support/own_display.sh "$bench" --benchmark_min_time=0 --benchmark_repetitions=1 \
+    --benchmark_out="build/$name.json" --benchmark_out_format=json >"build/$name.log" 2>&1 \
+    || { tail -n 40 "build/$name.log"; fail "$name did not run to its end"; }
+  if grep -q '"error_occurred": true' "build/$name.json"; then
+    grep -A 1 '"error_occurred": true' "build/$name.json" >&2
+    fail "$name: a benchmark failed"
+  fi
+done
+
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZAVOV_BUILD_TESTS=ON -DRAZAVOV_SANITIZE=ON -DRAZAVOV_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"

@@ -233,10 +233,10 @@ private:
 };
 
 // Both sizes of a measurement, each the median of five runs interleaved
-// with the others (see run_reconcile_benchmarks).
+// with the others (see run_reconcile_benchmarks), of half a second each.
 inline void repeated_sizes(benchmark::internal::Benchmark* bench)
 {
-    bench->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+    bench->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
     bench->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
@@ -350,7 +350,7 @@ private:
 inline int run_reconcile_benchmarks(int argc, char** argv, std::string first)
 {
     RatioReporter reporter(std::move(first));
-    return run_interleaved(argc, argv, reporter);
+    return run_interleaved(argc, argv, reporter, {"--benchmark_min_time=0.5"});
 }
 
 } // namespace razavov::bench

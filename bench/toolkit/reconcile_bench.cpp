@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/interleaved.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 #include "toolkit/gtk/testing.hpp"
 #include "toolkit/message_erasure.hpp"
@@ -180,11 +181,14 @@ void keystroke_rebuild(benchmark::State& state)
     }
 }
 
-BENCHMARK(first_build)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(unchanged_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(keystroke_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(first_build)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unchanged_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(keystroke_rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace razavov::toolkit
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return razavov::bench::run_benchmarks(argc, argv, nullptr, {"--benchmark_min_time=2"});
+}
