@@ -94,7 +94,9 @@ for target in "${targets[@]}"; do
   mkdir "$corpus"
   cp -r "$seeds/." "$corpus/"
   echo "-- $name, 60 s"
-  "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log" \
+  # The same sanitizer options as the tests, for the same reason (tests/CMakeLists.txt).
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
+    "$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>"build-fuzz/$name.log" \
     || { tail -n 60 "build-fuzz/$name.log"; fail "$name found a fault"; }
   tail -n 3 "build-fuzz/$name.log"
   rm -rf "$corpus"
