@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "probe.hpp"
@@ -241,6 +243,45 @@ protected:
         }
     }
 
+    GtkWidget* focus() const { return gtk_root_get_focus(GTK_ROOT(runtime->window())); }
+
+    // The row of the focused button ("press 12": 12), or -1.
+    int focused_row() const
+    {
+        GtkWidget* button = focus();
+        GtkWidget* label = button != nullptr && GTK_IS_BUTTON(button)
+                               ? testing::find_all(button, [](GtkWidget* w) { return GTK_IS_LABEL(w); }).front()
+                               : nullptr;
+        const std::string_view text = label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "";
+        return text.starts_with("press ") ? std::stoi(std::string(text.substr(6))) : -1;
+    }
+
+    // Whether the whole row of `widget`, or the widget itself outside a
+    // list, lies inside the visible part of the scrolled window.
+    bool whole_row_in_view(GtkWidget* widget) const
+    {
+        if (widget == nullptr) {
+            return false;
+        }
+        GtkWidget* row = gtk_widget_get_ancestor(widget, GTK_TYPE_LIST_BOX_ROW);
+        GtkWidget* scrolled = gtk_widget_get_ancestor(widget, GTK_TYPE_SCROLLED_WINDOW);
+        graphene_rect_t bounds;
+        return scrolled != nullptr && gtk_widget_compute_bounds(row != nullptr ? row : widget, scrolled, &bounds) &&
+               bounds.origin.y >= -0.5 &&
+               bounds.origin.y + bounds.size.height <= static_cast<float>(gtk_widget_get_height(scrolled)) + 0.5;
+    }
+
+    // Presses a key in the window, as the keyboard does, and lets the frame
+    // that follows it be drawn.
+    void key(unsigned keyval, unsigned modifiers = 0)
+    {
+        ASSERT_TRUE(testing::wait_for_frame(page()));
+        activate();
+        testing::send_key(GTK_WIDGET(runtime->window()), keyval, modifiers);
+        settle();
+        ASSERT_TRUE(testing::wait_for_frame(page()));
+    }
+
     // Moves the focus as Tab (or Shift+Tab) does, and lets a row that took
     // it hand it on. GTK finds the next control from the widgets' places,
     // so the rows built last are laid out first.
@@ -304,6 +345,7 @@ TEST_F(LongLists, TabReachesEveryRowForwardAndBackward)
         GtkWidget* expected = testing::find_button(page(), "press " + std::to_string(i));
         ASSERT_NE(expected, nullptr) << "row " << i << " was not built";
         ASSERT_TRUE(testing::has_focus_within(expected)) << "Tab missed row " << i;
+        ASSERT_TRUE(testing::wait_until([&] { return whole_row_in_view(expected); })) << "row " << i << " is not in view";
     }
     tab();
     EXPECT_TRUE(testing::has_focus_within(testing::find_button(page(), "after")));
@@ -341,6 +383,70 @@ TEST_F(LongLists, AnEmptyRowDroppedWhileItHoldsTheFocus)
 
     EXPECT_EQ(row_labels().size(), 10U);
     EXPECT_NE(testing::find_button(page(), "press 9"), nullptr);
+}
+
+TEST_F(LongLists, PageDownAndPageUpMoveTheFocusAndTheViewByAPage)
+{
+    row_count = 1000;
+    open();
+    focus_on(testing::find_button(page(), "press 0"));
+    GtkAdjustment* scroll = adjustment();
+    graphene_rect_t row;
+    ASSERT_TRUE(gtk_widget_compute_bounds(gtk_widget_get_ancestor(focus(), GTK_TYPE_LIST_BOX_ROW), focus(), &row));
+    const double rows_a_page = gtk_adjustment_get_page_size(scroll) / row.size.height;
+    for (const auto& [key_name, keyval, rows] :
+         {std::tuple{"Page Down", GDK_KEY_Page_Down, 1}, {"Page Down", GDK_KEY_Page_Down, 1},
+          {"Page Down", GDK_KEY_Page_Down, 1}, {"Page Up", GDK_KEY_Page_Up, -1}}) {
+        SCOPED_TRACE(std::string(key_name) + " from row " + std::to_string(focused_row()));
+        const int from = focused_row();
+        const double view = gtk_adjustment_get_value(scroll);
+        key(keyval);
+        ASSERT_TRUE(testing::wait_until([&] { return focused_row() != from && whole_row_in_view(focus()); }))
+            << "the focus is on row " << focused_row();
+        EXPECT_NEAR(focused_row() - from, rows * rows_a_page, 1.0);
+        EXPECT_NEAR(gtk_adjustment_get_value(scroll) - view, rows * gtk_adjustment_get_page_size(scroll),
+                    row.size.height);
+    }
+}
+
+TEST_F(LongLists, HomeAndEndGoToTheFirstAndTheLastControlOfThePage)
+{
+    row_count = 1000;
+    open();
+    focus_on(testing::find_button(page(), "press 3"));
+    for (const auto& [key_name, keyval, modifiers, expected] :
+         {std::tuple{"End", GDK_KEY_End, 0U, "after"}, {"Home", GDK_KEY_Home, 0U, "press 0"},
+          {"Ctrl+End", GDK_KEY_End, unsigned(GDK_CONTROL_MASK), "after"},
+          {"Ctrl+Shift+Home", GDK_KEY_Home, unsigned(GDK_CONTROL_MASK | GDK_SHIFT_MASK), "press 0"}}) {
+        SCOPED_TRACE(key_name);
+        key(keyval, modifiers);
+        ASSERT_TRUE(testing::wait_until([&] {
+            GtkWidget* control = testing::find_button(page(), expected);
+            return control != nullptr && focus() == control && whole_row_in_view(control);
+        })) << "the focus is on row " << focused_row();
+    }
+}
+
+TEST_F(LongLists, UpAndDownMoveRowByRowWithTheWholeRowInView)
+{
+    row_count = 1000;
+    open();
+    focus_on(testing::find_button(page(), "press 0"));
+    for (int i = 1; i <= 30; ++i) {
+        key(GDK_KEY_Down);
+        ASSERT_TRUE(testing::wait_until([&] { return focused_row() == i && whole_row_in_view(focus()); }))
+            << "Down from row " << i - 1 << " reached row " << focused_row();
+    }
+    key(GDK_KEY_Up);
+    ASSERT_TRUE(testing::wait_until([&] { return focused_row() == 29 && whole_row_in_view(focus()); }));
+
+    // Past the end of the list, Down goes on to the control below it, and Up comes back.
+    key(GDK_KEY_End);
+    key(GDK_KEY_Up);
+    ASSERT_TRUE(testing::wait_until([&] { return focused_row() == 999 && whole_row_in_view(focus()); }))
+        << "Up from the last control reached row " << focused_row();
+    key(GDK_KEY_Down);
+    EXPECT_TRUE(testing::wait_until([&] { return focus() == testing::find_button(page(), "after"); }));
 }
 
 TEST_F(LongLists, AButtonOfARowBuiltByScrollingSendsItsMessage)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/gtk/member_signals.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 
 namespace razavov::toolkit {
@@ -13,10 +14,8 @@ namespace razavov::toolkit {
 NearView::NearView(GtkWidget* list, ShownRows& rows, Reconciler& reconciler)
     : list_(list), rows_(rows), reconciler_(reconciler)
 {
-    g_signal_connect_swapped(list_, "map", G_CALLBACK(+[](gpointer self) { static_cast<NearView*>(self)->mapped(); }),
-                             this);
-    g_signal_connect_swapped(list_, "unmap",
-                             G_CALLBACK(+[](gpointer self) { static_cast<NearView*>(self)->unmapped(); }), this);
+    on_signal<&NearView::mapped>(list_, "map", this);
+    on_signal<&NearView::unmapped>(list_, "unmap", this);
 }
 
 NearView::~NearView()
@@ -62,37 +61,22 @@ void NearView::mapped()
         viewport_ = viewport;
         adjustment_ = glib::ref(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport)));
         for (const char* signal : {"value-changed", "changed"}) {
-            g_signal_connect_swapped(adjustment_.get(), signal,
-                                     G_CALLBACK(+[](gpointer self) { static_cast<NearView*>(self)->schedule(); }),
-                                     this);
+            on_signal<&NearView::schedule>(adjustment_.get(), signal, this);
         }
     }
     root_ = glib::ref(gtk_widget_get_root(list_));
-    g_signal_connect_swapped(root_.get(), "notify::focus-widget",
-                             G_CALLBACK(+[](gpointer self) { static_cast<NearView*>(self)->focus_moved(); }), this);
+    on_signal<&NearView::focus_moved>(root_.get(), "notify::focus-widget", this);
     clock_ = glib::ref(gtk_widget_get_frame_clock(list_));
-    g_signal_connect_data(clock_.get(), "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
-                              static_cast<NearView*>(self)->laid_out();
-                          }),
-                          this, nullptr, G_CONNECT_AFTER);
+    on_signal<&NearView::laid_out>(clock_.get(), "layout", this, true);
     schedule();
 }
 
 void NearView::unmapped()
 {
-    if (adjustment_) {
-        g_signal_handlers_disconnect_by_data(adjustment_.get(), this);
-        adjustment_.reset();
-    }
+    let_go(adjustment_, this);
     viewport_ = nullptr;
-    if (root_) {
-        g_signal_handlers_disconnect_by_data(root_.get(), this);
-        root_.reset();
-    }
-    if (clock_) {
-        g_signal_handlers_disconnect_by_data(clock_.get(), this);
-        clock_.reset();
-    }
+    let_go(root_, this);
+    let_go(clock_, this);
     wanted_ = false;
     if (margin_idle_ != 0) {
         g_source_remove(margin_idle_);

@@ -31,6 +31,7 @@
 #include "platform/glib_handle.hpp"
 #include "toolkit/gtk/focus_hand_off.hpp"
 #include "toolkit/gtk/near_view.hpp"
+#include "toolkit/gtk/page_keys.hpp"
 #include "toolkit/gtk/popover_host.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
@@ -980,13 +981,14 @@ private:
 
 // Vertical scrolling with the bar beside the content. The scrolled window
 // and its viewport stay across rebuilds, and with them the scroll position.
+// The keyboard moves through it by rows and pages (page_keys.hpp).
 // The content sits in a width bin that asks for the content's least width:
 // the content is laid out at the view's width, never scrolled sideways.
 class ScrollNode final : public Node {
 public:
     explicit ScrollNode(Reconciler& reconciler)
         : Node(reconciler, kind_of<Scrollable<Action>>, gtk_scrolled_window_new()),
-          viewport_(gtk_viewport_new(nullptr, nullptr)), clip_(width_bin_new())
+          viewport_(gtk_viewport_new(nullptr, nullptr)), clip_(width_bin_new()), keys_(widget, viewport_)
     {
         auto* scrolled = GTK_SCROLLED_WINDOW(widget);
         gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -1024,6 +1026,7 @@ public:
 private:
     GtkWidget* viewport_;
     GtkWidget* clip_;
+    PageKeys keys_;
     std::unique_ptr<Node> content_;
     std::array<float, 4> bar_{};
     const std::string* bar_class_ = nullptr;

@@ -192,25 +192,53 @@ void press_clear_icon(GtkWidget* entry)
     g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
 }
 
+namespace {
+
+// Offers a key press to the key handlers of `widget` that run in `phase`.
+bool offer_key(GtkWidget* widget, GtkPropagationPhase phase, unsigned key, unsigned modifiers)
+{
+    GListModel* controllers = gtk_widget_observe_controllers(widget);
+    const guint count = g_list_model_get_n_items(controllers);
+    gboolean taken = FALSE;
+    for (guint i = 0; i < count && !taken; ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_EVENT_CONTROLLER_KEY(controller) && gtk_event_controller_get_propagation_phase(controller) == phase) {
+            g_signal_emit_by_name(controller, "key-pressed", key, 0U, static_cast<GdkModifierType>(modifiers), &taken);
+        }
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return taken != FALSE;
+}
+
+} // namespace
+
 bool press_key(GtkWidget* target, unsigned key)
 {
     for (GtkWidget* widget = target; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
-        GListModel* controllers = gtk_widget_observe_controllers(widget);
-        const guint count = g_list_model_get_n_items(controllers);
-        for (guint i = 0; i < count; ++i) {
-            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
-            gboolean taken = FALSE;
-            if (GTK_IS_EVENT_CONTROLLER_KEY(controller) &&
-                gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_BUBBLE) {
-                g_signal_emit_by_name(controller, "key-pressed", key, 0U, static_cast<GdkModifierType>(0), &taken);
-            }
-            g_object_unref(controller);
-            if (taken) {
-                g_object_unref(controllers);
-                return true;
-            }
+        if (offer_key(widget, GTK_PHASE_BUBBLE, key, 0)) {
+            return true;
         }
-        g_object_unref(controllers);
+    }
+    return false;
+}
+
+bool send_key(GtkWidget* window, unsigned key, unsigned modifiers)
+{
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    std::vector<GtkWidget*> path;
+    for (GtkWidget* widget = focus; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+        path.push_back(widget);
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (offer_key(*it, GTK_PHASE_CAPTURE, key, modifiers)) {
+            return true;
+        }
+    }
+    for (GtkWidget* widget : path) {
+        if (offer_key(widget, GTK_PHASE_BUBBLE, key, modifiers)) {
+            return true;
+        }
     }
     return false;
 }

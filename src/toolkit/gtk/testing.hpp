@@ -56,6 +56,11 @@ void press_clear_icon(GtkWidget* entry);
 // ancestors, until one takes it, as GTK passes a key up from the focus.
 // Returns whether one took it.
 bool press_key(GtkWidget* target, unsigned key);
+// Sends a key press to the focus widget of `window` as GTK passes it on: to
+// the key handlers of the capture phase from the window down to the focus,
+// then to those of the bubble phase from the focus up, until one takes it.
+// Returns whether one took it.
+bool send_key(GtkWidget* window, unsigned key, unsigned modifiers = 0);
 int cursor_position(GtkWidget* entry);
 std::string entry_text(GtkWidget* entry);
 
