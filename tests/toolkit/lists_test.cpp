@@ -39,6 +39,14 @@ std::vector<std::string> expected_texts(const std::vector<std::string>& step)
     return texts;
 }
 
+// The rows that stand in the list boxes' widget trees.
+std::size_t rows_in_box(GtkWidget* root)
+{
+    return testing::find_all(root, [](GtkWidget* widget) { return GTK_IS_LIST_BOX_ROW(widget); }).size();
+}
+
+// A hidden item's row waits outside the list box, so that showing or
+// hiding a row never makes the box walk past hidden ones.
 TEST_F(Lists, KeyedItemsKeepTheirWidgetsThroughFiltersAndMoves)
 {
     struct Step {
@@ -67,6 +75,7 @@ TEST_F(Lists, KeyedItemsKeepTheirWidgetsThroughFiltersAndMoves)
         items = step.items;
         window.dispatch({"count"});
         EXPECT_EQ(testing::texts(page()), expected_texts(step.items));
+        EXPECT_EQ(rows_in_box(page()), step.items.size());
         for (const auto& [item, label] : first) {
             if (std::find(step.items.begin(), step.items.end(), item) != step.items.end()) {
                 EXPECT_EQ(testing::find_label(page(), "item " + item), label) << item << " was rebuilt";
@@ -105,10 +114,14 @@ TEST_F(Lists, ItemsWithoutAKeyOfTheirOwnKeepTheirRowsByPosition)
     }
 }
 
-// Every row of the list box, shown or hidden.
+// Every row of the list boxes, shown or hidden.
 std::size_t rows_held(GtkWidget* root)
 {
-    return testing::find_all(root, [](GtkWidget* widget) { return GTK_IS_LIST_BOX_ROW(widget); }).size();
+    std::size_t held = 0;
+    for (GtkWidget* list : testing::find_all(root, [](GtkWidget* widget) { return GTK_IS_LIST_BOX(widget); })) {
+        held += testing::rows_held(list);
+    }
+    return held;
 }
 
 // Hidden rows wait for a search to bring them back, but a list never holds

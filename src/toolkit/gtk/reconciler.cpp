@@ -802,9 +802,6 @@ public:
         for (std::size_t i = 0; i < shown_.size(); ++i) {
             Item& item = *shown_[i];
             item.index = i;
-            if (!gtk_widget_get_visible(item.row)) {
-                gtk_widget_set_visible(item.row, TRUE);
-            }
             if (item.node) {
                 auto [fill, replaced] = sync(reconciler, item.node, list.children[i]);
                 if (replaced) {
@@ -858,7 +855,9 @@ private:
     // Lines the new tree's items up with the rows there are, in `shown_`,
     // and puts the rows in the order the match gives: the longest run of
     // kept rows already in order stays, the others move, and hidden rows
-    // keep their places among them.
+    // keep their places among them. Only the shown rows stand in the list
+    // box: a hidden one there would make it walk past each hidden row
+    // whenever a neighbour is shown or hidden.
     void match(ListColumn<Action>& list)
     {
         const std::size_t count = list.children.size();
@@ -867,7 +866,7 @@ private:
         std::vector<KeptRow> kept;
         kept.reserve(items_.size());
         for (const auto& item : items_) {
-            kept.push_back({item->key, gtk_widget_get_visible(item->row) != 0, item->last_shown});
+            kept.push_back({item->key, in_box(*item), item->last_shown});
         }
         const RowPlan plan = match_rows(kept, list.keys, count, most_items_);
 
@@ -881,33 +880,44 @@ private:
             } else {
                 shown_[i] = items_[plan.taken[i]].get();
                 if (plan.moved[i]) {
-                    gtk_list_box_remove(GTK_LIST_BOX(widget), shown_[i]->row);
+                    leave_box(*shown_[i]);
                 }
             }
             shown_[i]->last_shown = trees_;
             moved = moved || plan.moved[i];
         }
         for (const std::size_t k : plan.dropped) {
-            gtk_list_box_remove(GTK_LIST_BOX(widget), items_[k]->row);
+            leave_box(*items_[k]);
         }
         for (const auto& place : plan.order) {
-            if (!place.item && gtk_widget_get_visible(items_[place.index]->row)) {
-                gtk_widget_set_visible(items_[place.index]->row, FALSE);
+            if (!place.item) {
+                leave_box(*items_[place.index]);
             }
         }
-        if (!moved) {
-            return;
-        }
-        std::vector<std::unique_ptr<Item>> old = std::move(items_);
-        items_.reserve(plan.order.size());
-        for (const auto& place : plan.order) {
-            const std::size_t taken = place.item ? plan.taken[place.index] : place.index;
-            items_.push_back(taken == RowPlan::made ? std::move(made[place.index]) : std::move(old[taken]));
-        }
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (gtk_widget_get_parent(items_[i]->row) == nullptr) {
-                gtk_list_box_insert(GTK_LIST_BOX(widget), items_[i]->row, static_cast<int>(i));
+        if (moved) {
+            std::vector<std::unique_ptr<Item>> old = std::move(items_);
+            items_.reserve(plan.order.size());
+            for (const auto& place : plan.order) {
+                const std::size_t taken = place.item ? plan.taken[place.index] : place.index;
+                items_.push_back(taken == RowPlan::made ? std::move(made[place.index]) : std::move(old[taken]));
             }
+        }
+        // In order, so that each row goes in after the shown ones before it.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!in_box(*shown_[i])) {
+                gtk_list_box_insert(GTK_LIST_BOX(widget), shown_[i]->row, static_cast<int>(i));
+            }
+        }
+        // For tests, which cannot see the hidden rows in the widget tree.
+        g_object_set_data(G_OBJECT(widget), "razavov-rows-held", GSIZE_TO_POINTER(items_.size()));
+    }
+
+    bool in_box(const Item& item) const { return gtk_widget_get_parent(item.row) != nullptr; }
+
+    void leave_box(const Item& item)
+    {
+        if (in_box(item)) {
+            gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
         }
     }
 
@@ -944,7 +954,7 @@ private:
     std::optional<std::size_t> shown_index(GtkWidget* row) const override
     {
         const Item* item = item_of(row);
-        return item != nullptr && gtk_widget_get_visible(row) ? std::optional(item->index) : std::nullopt;
+        return item != nullptr && in_box(*item) ? std::optional(item->index) : std::nullopt;
     }
 
     // The row is built, and hands the focus on to its first control, or to

@@ -153,6 +153,11 @@ std::vector<std::string> texts(GtkWidget* root)
     return result;
 }
 
+std::size_t rows_held(GtkWidget* list_box)
+{
+    return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(list_box), "razavov-rows-held"));
+}
+
 std::string icon_of(GtkWidget* image)
 {
     const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(image), "razavov-icon"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,9 @@ GtkWidget* find_entry(GtkWidget* root);
 std::vector<std::string> texts(GtkWidget* root);
 // The icon name an image was asked to show (before any fallback).
 std::string icon_of(GtkWidget* image);
+// The rows a list keeps: those in its list box and those waiting hidden
+// outside it.
+std::size_t rows_held(GtkWidget* list_box);
 
 // Clicks a button the way GTK does when the user releases the pointer on it.
 void press(GtkWidget* button);
