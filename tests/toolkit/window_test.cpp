@@ -1,5 +1,6 @@
 // The window as the runtime opens it: title, size limits, the order in
 // which the views are asked, the header bar, the theme and screenshots.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 namespace razavov::toolkit::probe {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using WindowOpening = WindowTest;
 
 TEST_F(WindowOpening, HasTheTitleFromTheCoresTableAndItsSizeLimits)
@@ -61,16 +64,64 @@ TEST_F(WindowOpening, AsksTheViewsInOrderAfterEveryMessage)
     EXPECT_EQ(hooks.asked, (std::vector<std::string>{"page", "drawer", "header", "dialog"}));
 }
 
-TEST_F(WindowOpening, AnActionThatThrowsLeavesTheQueueWorking)
+// The critical messages logged while it lives.
+class CriticalLog {
+public:
+    CriticalLog() : handler_(g_log_set_handler(nullptr, G_LOG_LEVEL_CRITICAL, record, this)) {}
+    ~CriticalLog() { g_log_remove_handler(nullptr, handler_); }
+    CriticalLog(const CriticalLog&) = delete;
+    CriticalLog& operator=(const CriticalLog&) = delete;
+
+    std::vector<std::string> messages;
+
+private:
+    static void record(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<CriticalLog*>(self)->messages.emplace_back(message);
+    }
+
+    guint handler_;
+};
+
+TEST_F(WindowOpening, AnActionOrJobThatThrowsIsLoggedAndTheQueueGoesOn)
 {
     auto& window = open();
     Shell& shell = window.shell();
+    const CriticalLog log;
     bool later_ran = false;
     shell.post([] { throw std::runtime_error("handler failed"); });
-    EXPECT_THROW(shell.drain(), std::runtime_error);
     shell.post([&later_ran] { later_ran = true; });
-    shell.drain();
+    EXPECT_NO_THROW(shell.drain());
     EXPECT_TRUE(later_ran);
+    EXPECT_THAT(log.messages, ElementsAre(HasSubstr("handler failed")));
+
+    shell.run_job([]() -> Action { throw std::runtime_error("job failed"); });
+    EXPECT_TRUE(testing::wait_until([&log] { return log.messages.size() == 2; }));
+    EXPECT_THAT(log.messages.back(), HasSubstr("job failed"));
+}
+
+TEST_F(WindowOpening, AnUpdateThatThrowsDropsItsMessageAndTheWindowShowsTheState)
+{
+    hooks.update = [](State& state, const Msg& message) {
+        if (message.tag == "fail") {
+            state.text = "half done";
+            throw std::runtime_error("update failed");
+        }
+        return Task<Msg>::none();
+    };
+    hooks.page = [](const State& state) { return text("shown: " + state.text); };
+    auto& window = open();
+    const CriticalLog log;
+    // Posted, as a control posts: delivered by the main loop.
+    window.post({"fail"});
+    window.post({"set", "next"});
+    settle();
+    EXPECT_EQ(window.state().received, (std::vector<Msg>{{"fail"}, {"set", "next"}}));
+    EXPECT_NE(testing::find_label(page(), "shown: next"), nullptr);
+    EXPECT_THAT(log.messages, ElementsAre(HasSubstr("update failed")));
+
+    window.dispatch({"fail"});
+    EXPECT_NE(testing::find_label(page(), "shown: half done"), nullptr) << "what the update changed is drawn";
 }
 
 TEST_F(WindowOpening, WithoutTheFrameAsksOnlyForThePage)

@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/shell.hpp"
 #include "toolkit/message_erasure.hpp"
 #include "toolkit/program.hpp"
@@ -61,11 +62,17 @@ public:
     GtkWidget* find(WidgetId id) const { return shell_.find(id); }
 
 private:
+    // An update that throws is logged and its message dropped; what it had
+    // changed of the state is drawn all the same, so the window keeps
+    // showing the state the program holds.
     void handle(Message message)
     {
-        Task<Message> task = P::update(*state_, std::move(message));
+        std::optional<Task<Message>> task;
+        guarded("updating the state", [&] { task.emplace(P::update(*state_, std::move(message))); });
         render();
-        run(std::move(task));
+        if (task) {
+            run(std::move(*task));
+        }
     }
 
     void render()

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/drawer_split.hpp"
 #include "toolkit/gtk/focus_return.hpp"
 #include "toolkit/gtk/reconciler.hpp"
@@ -55,23 +56,16 @@ struct Queue {
         if (draining) {
             return;
         }
-        // An action that throws must not leave the queue marked as draining,
-        // or nothing posted after it would ever run again.
-        struct Draining {
-            bool& flag;
-            explicit Draining(bool& flag) : flag(flag) { flag = true; }
-            ~Draining() { flag = false; }
-            Draining(const Draining&) = delete;
-            Draining& operator=(const Draining&) = delete;
-        };
-        {
-            const Draining guard(draining);
-            while (!actions.empty()) {
-                Action action = std::move(actions.front());
-                actions.pop_front();
-                action();
-            }
+        // An action that throws is logged and the next one runs: the
+        // program's state is whatever its update left, and the window
+        // shows it.
+        draining = true;
+        while (!actions.empty()) {
+            Action action = std::move(actions.front());
+            actions.pop_front();
+            guarded("handling a message", action);
         }
+        draining = false;
         if (source != 0) {
             g_source_remove(source);
             source = 0;
@@ -89,28 +83,26 @@ struct Delivery {
     std::weak_ptr<Queue> queue;
 };
 
+// A job that throws has no message to give: it is logged and dropped, and
+// the window goes on.
 void run_on_worker(gpointer data, gpointer)
 {
     std::unique_ptr<Job> job(static_cast<Job*>(data));
-    auto delivery = std::make_unique<Delivery>();
-    try {
-        delivery->action = job->run();
-    } catch (...) {
-        // A job that throws has no message to give; dropping it here keeps
-        // the window alive instead of ending the process from a worker.
-        return;
-    }
-    delivery->queue = std::move(job->queue);
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        +[](gpointer data) -> gboolean {
-            auto* delivery = static_cast<Delivery*>(data);
-            if (auto queue = delivery->queue.lock()) {
-                queue->post(std::move(delivery->action));
-            }
-            return G_SOURCE_REMOVE;
-        },
-        delivery.release(), +[](gpointer data) { delete static_cast<Delivery*>(data); });
+    guarded("running a job", [&job] {
+        auto delivery = std::make_unique<Delivery>(Delivery{job->run(), std::move(job->queue)});
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                auto* delivery = static_cast<Delivery*>(data);
+                guarded("delivering a job's message", [delivery] {
+                    if (auto queue = delivery->queue.lock()) {
+                        queue->post(std::move(delivery->action));
+                    }
+                });
+                return G_SOURCE_REMOVE;
+            },
+            delivery.release(), +[](gpointer data) { delete static_cast<Delivery*>(data); });
+    });
 }
 
 // Without a cap on its threads: a job may wait on a peer for as long as the
@@ -190,7 +182,7 @@ struct Shell::Impl {
                                                                                                  : Theme::light());
                                              auto* impl = static_cast<Impl*>(self);
                                              if (impl->theme_changed) {
-                                                 impl->theme_changed();
+                                                 guarded("following the style", impl->theme_changed);
                                              }
                                          }),
                                          this);
@@ -239,7 +231,7 @@ struct Shell::Impl {
         g_signal_connect(drawer_close, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                              auto* impl = static_cast<Impl*>(self);
                              if (impl->drawer_on_close) {
-                                 impl->queue->post(*impl->drawer_on_close);
+                                 guarded("closing the drawer", [impl] { impl->queue->post(*impl->drawer_on_close); });
                              }
                          }),
                          this);
@@ -486,13 +478,19 @@ std::optional<RunError> run_application(const std::string& application_id,
     }
     const glib::Object<AdwApplication> application(
         adw_application_new(application_id.c_str(), G_APPLICATION_NON_UNIQUE));
+    // Without its window the program cannot go on: it says so and ends.
     g_signal_connect(application.get(), "activate", G_CALLBACK(+[](GApplication* application, gpointer activate) {
-                         (*static_cast<const std::function<void(GtkApplication*)>*>(activate))(
-                             GTK_APPLICATION(application));
+                         if (!guarded("opening the window", [&] {
+                                 (*static_cast<const std::function<void(GtkApplication*)>*>(activate))(
+                                     GTK_APPLICATION(application));
+                             })) {
+                             g_critical("the window could not be opened; the program ends");
+                             g_application_quit(application);
+                         }
                      }),
                      const_cast<std::function<void(GtkApplication*)>*>(&activate));
     g_signal_connect(application.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer shutdown) {
-                         (*static_cast<const std::function<void()>*>(shutdown))();
+                         guarded("closing the window", *static_cast<const std::function<void()>*>(shutdown));
                      }),
                      const_cast<std::function<void()>*>(&shutdown));
     // No arguments: the program has no options, and GApplication's own
