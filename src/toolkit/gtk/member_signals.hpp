@@ -5,6 +5,7 @@
 #include <glib-object.h>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/boundary.hpp"
 
 namespace razavov::toolkit {
 
@@ -15,7 +16,7 @@ void on_signal(gpointer instance, const char* signal, Self* self, bool after = f
 {
     const auto flags = static_cast<GConnectFlags>(G_CONNECT_SWAPPED | (after ? G_CONNECT_AFTER : 0));
     g_signal_connect_data(instance, signal, G_CALLBACK(+[](gpointer listener) {
-                              (static_cast<Self*>(listener)->*Method)();
+                              guarded("following a widget", [listener] { (static_cast<Self*>(listener)->*Method)(); });
                           }),
                           self, nullptr, flags);
 }

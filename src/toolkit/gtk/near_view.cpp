@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/member_signals.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 
@@ -111,7 +112,7 @@ void NearView::laid_out()
             +[](gpointer self) -> gboolean {
                 auto* near = static_cast<NearView*>(self);
                 near->margin_idle_ = 0;
-                near->build_near_view(margin_pages);
+                guarded("building rows near the view", [near] { near->build_near_view(margin_pages); });
                 return G_SOURCE_REMOVE;
             },
             this, nullptr);

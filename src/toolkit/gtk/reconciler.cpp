@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/glib_handle.hpp"
+#include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/focus_hand_off.hpp"
 #include "toolkit/gtk/near_view.hpp"
 #include "toolkit/gtk/page_keys.hpp"
@@ -437,7 +438,7 @@ public:
         g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                              auto* node = static_cast<PressNode*>(self);
                              if (node->delivering() && node->on_press_) {
-                                 node->reconciler.deliver(*node->on_press_);
+                                 guarded("pressing a button", [node] { node->reconciler.deliver(*node->on_press_); });
                              }
                          }),
                          this);
@@ -595,19 +596,19 @@ public:
         gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_PRIMARY, "system-search-symbolic");
         gtk_entry_set_icon_activatable(entry, GTK_ENTRY_ICON_PRIMARY, FALSE);
         g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable* editable, gpointer self) {
-                             static_cast<SearchNode*>(self)->changed(editable);
+                             guarded("editing a search", [&] { static_cast<SearchNode*>(self)->changed(editable); });
                          }),
                          this);
         g_signal_connect(entry_, "icon-press", G_CALLBACK(+[](GtkEntry*, GtkEntryIconPosition position, gpointer self) {
                              if (position == GTK_ENTRY_ICON_SECONDARY) {
-                                 static_cast<SearchNode*>(self)->clear();
+                                 guarded("clearing a search", [self] { static_cast<SearchNode*>(self)->clear(); });
                              }
                          }),
                          this);
         g_signal_connect(entry_, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
                              auto* node = static_cast<SearchNode*>(self);
                              if (node->delivering() && node->on_submit_) {
-                                 node->reconciler.deliver(*node->on_submit_);
+                                 guarded("submitting a search", [node] { node->reconciler.deliver(*node->on_submit_); });
                              }
                          }),
                          this);
@@ -620,7 +621,7 @@ public:
                              if (key != GDK_KEY_Escape || held != 0 || !node->on_clear_) {
                                  return FALSE;
                              }
-                             node->clear();
+                             guarded("clearing a search", [node] { node->clear(); });
                              return TRUE;
                          }),
                          this);
@@ -1057,7 +1058,7 @@ public:
         g_signal_connect(popover_, "closed", G_CALLBACK(+[](GtkPopover*, gpointer self) {
                              auto* node = static_cast<PopoverNode*>(self);
                              if (node->delivering() && node->on_close_) {
-                                 node->reconciler.deliver(*node->on_close_);
+                                 guarded("closing a menu", [node] { node->reconciler.deliver(*node->on_close_); });
                              }
                          }),
                          this);
