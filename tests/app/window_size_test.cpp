@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "i18n/translation.hpp"
 #include "window_fixture.hpp"
@@ -152,6 +153,26 @@ TEST_F(WindowSize, NarrowedToItsMinimumItKeepsItsSizeWhateverOpens)
     EXPECT_GT(drawer_box.size.width, 200.0F);
     EXPECT_NE(row_named(drawer_list(), "Clock"), nullptr);
     screenshot("narrow-drawer.png");
+}
+
+// Narrowed until the open drawer covers the page, the window moves the
+// focus the page held into the drawer's field, where it stays, drawn, as
+// the window widens again and the page shows beside the drawer.
+TEST_F(WindowSize, TheFocusInThePageGoesIntoTheDrawerThatCoversIt)
+{
+    write_small_lists();
+    open();
+    resize(800, 450);
+    open_drawer();
+    ASSERT_TRUE(gtk_widget_grab_focus(ui::find_button(page(), "Add Application")));
+    for (const auto& [what, width] : {std::pair{"covered", 300}, std::pair{"beside", 800}}) {
+        SCOPED_TRACE(what);
+        resize(width, 450);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(gtk_widget_get_mapped(focus)) << G_OBJECT_TYPE_NAME(focus);
+        EXPECT_TRUE(within(focus, ui::find_entry(drawer()))) << G_OBJECT_TYPE_NAME(focus);
+    }
 }
 
 // At the window's least width, in every language, the page is laid out at

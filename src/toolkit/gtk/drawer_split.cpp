@@ -16,6 +16,7 @@ struct _RazavovDrawerSplit {
     GtkWidget* page;
     GtkWidget* separator;
     GtkWidget* drawer;
+    GtkWidget* drawer_start;
     int drawer_width;
 };
 
@@ -36,6 +37,13 @@ Widths widths(GtkWidget* child)
 }
 
 bool drawer_shown(RazavovDrawerSplit* split) { return gtk_widget_get_visible(split->drawer); }
+
+void focus_drawer(RazavovDrawerSplit* split)
+{
+    if (!gtk_widget_child_focus(split->drawer_start, GTK_DIR_TAB_FORWARD)) {
+        gtk_widget_child_focus(split->drawer, GTK_DIR_TAB_FORWARD);
+    }
+}
 
 // Where the children go across a width.
 struct Layout {
@@ -102,6 +110,11 @@ void split_size_allocate(GtkWidget* widget, int width, int height, int)
 {
     auto* split = RAZAVOV_DRAWER_SPLIT(widget);
     const Layout at = layout(split, width);
+    // The focus leaves the page before it goes out of sight.
+    GtkWidget* focus = gtk_root_get_focus(gtk_widget_get_root(widget));
+    if (at.covered && focus != nullptr && (focus == split->page || gtk_widget_is_ancestor(focus, split->page))) {
+        focus_drawer(split);
+    }
     gtk_widget_set_child_visible(split->page, !at.covered);
     gtk_widget_set_can_focus(split->page, !at.covered);
     gtk_widget_set_child_visible(split->separator, !at.covered);
@@ -146,17 +159,21 @@ static void razavov_drawer_split_init(RazavovDrawerSplit* split)
 
 namespace razavov::toolkit {
 
-GtkWidget* drawer_split_new(GtkWidget* page, GtkWidget* separator, GtkWidget* drawer, int drawer_width)
+GtkWidget* drawer_split_new(GtkWidget* page, GtkWidget* separator, GtkWidget* drawer, GtkWidget* drawer_start,
+                            int drawer_width)
 {
     auto* split = RAZAVOV_DRAWER_SPLIT(g_object_new(RAZAVOV_TYPE_DRAWER_SPLIT, nullptr));
     split->page = page;
     split->separator = separator;
     split->drawer = drawer;
+    split->drawer_start = drawer_start;
     split->drawer_width = drawer_width;
     for (GtkWidget* child : {page, separator, drawer}) {
         gtk_widget_set_parent(child, GTK_WIDGET(split));
     }
     return GTK_WIDGET(split);
 }
+
+void drawer_split_focus_drawer(GtkWidget* split) { focus_drawer(RAZAVOV_DRAWER_SPLIT(split)); }
 
 } // namespace razavov::toolkit

@@ -164,7 +164,7 @@ struct Shell::Impl {
         // window keeps the size the user gave it, and the split lays the
         // two out in what there is (drawer_split.hpp).
         build_drawer();
-        split = drawer_split_new(page_slot.host(), drawer_separator, drawer, drawer_width);
+        split = drawer_split_new(page_slot.host(), drawer_separator, drawer, drawer_header_slot.host(), drawer_width);
         gtk_widget_set_vexpand(split, TRUE);
         gtk_box_append(GTK_BOX(base), split);
 
@@ -315,9 +315,7 @@ struct Shell::Impl {
         drawer_content_slot.update(view->content);
         if (!was_shown) {
             drawer_return.remember(GTK_WINDOW(window.get()));
-            if (!gtk_widget_child_focus(drawer_header_slot.host(), GTK_DIR_TAB_FORWARD)) {
-                gtk_widget_child_focus(drawer, GTK_DIR_TAB_FORWARD);
-            }
+            drawer_split_focus_drawer(split);
         }
     }
 
