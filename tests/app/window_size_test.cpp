@@ -175,6 +175,30 @@ TEST_F(WindowSize, TheFocusInThePageGoesIntoTheDrawerThatCoversIt)
     }
 }
 
+// Closed while it covers the page, the drawer gives the focus back to the
+// button that opened it, in sight on the page that shows again.
+TEST_F(WindowSize, TheDrawerClosedWhileItCoversThePageGivesTheFocusBack)
+{
+    write_small_lists();
+    open();
+    resize(300, 450);
+    GtkWidget* opener = ui::find_button(page(), "Add Application");
+    ASSERT_TRUE(gtk_widget_grab_focus(opener));
+    gtk_widget_activate(opener);
+    ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(drawer()); }));
+    settle();
+    GtkWidget* close = ui::find_button(drawer(), "window-close-symbolic");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(gtk_widget_grab_focus(close));
+    gtk_widget_activate(close);
+    ASSERT_TRUE(ui::wait_until([&] { return !gtk_widget_get_visible(drawer()); }));
+    settle();
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
+    EXPECT_EQ(focus, ui::find_button(page(), "Add Application"));
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(focus));
+}
+
 // At the window's least width, in every language, the page is laid out at
 // the width it is given: names and commands end in an ellipsis, the
 // descriptions wrap, and the buttons under the user list shorten their

@@ -106,6 +106,13 @@ void place(GtkWidget* child, int x, int width, int height)
     gtk_widget_allocate(child, std::max(width, widths(child).minimum), height, -1, at);
 }
 
+void set_covered(RazavovDrawerSplit* split, bool covered)
+{
+    gtk_widget_set_child_visible(split->page, !covered);
+    gtk_widget_set_can_focus(split->page, !covered);
+    gtk_widget_set_child_visible(split->separator, !covered);
+}
+
 void split_size_allocate(GtkWidget* widget, int width, int height, int)
 {
     auto* split = RAZAVOV_DRAWER_SPLIT(widget);
@@ -115,9 +122,7 @@ void split_size_allocate(GtkWidget* widget, int width, int height, int)
     if (at.covered && focus != nullptr && (focus == split->page || gtk_widget_is_ancestor(focus, split->page))) {
         focus_drawer(split);
     }
-    gtk_widget_set_child_visible(split->page, !at.covered);
-    gtk_widget_set_can_focus(split->page, !at.covered);
-    gtk_widget_set_child_visible(split->separator, !at.covered);
+    set_covered(split, at.covered);
     if (!at.covered) {
         place(split->page, 0, at.page, height);
     }
@@ -175,5 +180,7 @@ GtkWidget* drawer_split_new(GtkWidget* page, GtkWidget* separator, GtkWidget* dr
 }
 
 void drawer_split_focus_drawer(GtkWidget* split) { focus_drawer(RAZAVOV_DRAWER_SPLIT(split)); }
+
+void drawer_split_uncover(GtkWidget* split) { set_covered(RAZAVOV_DRAWER_SPLIT(split), false); }
 
 } // namespace razavov::toolkit

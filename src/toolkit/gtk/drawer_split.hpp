@@ -21,4 +21,8 @@ GtkWidget* drawer_split_new(GtkWidget* page, GtkWidget* separator, GtkWidget* dr
 // whole drawer.
 void drawer_split_focus_drawer(GtkWidget* split);
 
+// Makes the page shown and reachable again as the drawer goes, before its
+// next layout, so that it can take the focus back from the drawer.
+void drawer_split_uncover(GtkWidget* split);
+
 } // namespace razavov::toolkit

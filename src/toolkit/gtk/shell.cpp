@@ -296,6 +296,7 @@ struct Shell::Impl {
                 // on a hidden widget.
                 GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.get()));
                 if (focus == nullptr || gtk_widget_is_ancestor(focus, drawer)) {
+                    drawer_split_uncover(split);
                     drawer_return.give_back(page_slot.host());
                 } else {
                     drawer_return.forget();
