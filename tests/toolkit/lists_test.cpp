@@ -320,6 +320,8 @@ TEST_F(LongLists, BuildOnlyNearTheViewWithTheScrollbarSizedForAll)
     ASSERT_NE(scroll, nullptr);
     ASSERT_TRUE(testing::wait_for_frame(page()));
     EXPECT_LT(row_labels().size(), 100U);
+    // The rows not built stand in the list box as one empty row a run.
+    EXPECT_LT(rows_in_box(page()), 100U);
     const double upper = gtk_adjustment_get_upper(scroll);
     EXPECT_GT(upper, 400 * 20.0);
 
@@ -327,6 +329,8 @@ TEST_F(LongLists, BuildOnlyNearTheViewWithTheScrollbarSizedForAll)
         SCOPED_TRACE(part);
         EXPECT_NE(scroll_to(part), nullptr);
         EXPECT_LT(row_labels().size(), part == 1.0 ? 250U : 200U);
+        // A row for each built one, and an empty one for each run between.
+        EXPECT_LE(rows_in_box(page()), row_labels().size() + 3);
     }
     EXPECT_NE(testing::find_label(page(), "row 399"), nullptr);
     // Built rows are as tall as the empty ones stood for.
@@ -380,15 +384,15 @@ TEST_F(LongLists, TabReachesEveryRowForwardAndBackward)
     EXPECT_TRUE(testing::has_focus_within(testing::find_button(page(), "press 298")));
 }
 
-// An empty row that took the focus hands it on only after the main loop
-// has run; a tree that drops the row before then leaves nothing behind to
-// hand it on to.
+// A row built for the focus that an empty row took hands it on only after
+// the main loop has run; a tree that drops the row before then leaves
+// nothing behind to hand it on to.
 TEST_F(LongLists, AnEmptyRowDroppedWhileItHoldsTheFocus)
 {
     keyless = true;
     auto& window = open();
     const auto rows = testing::find_all(page(), [](GtkWidget* widget) { return GTK_IS_LIST_BOX_ROW(widget); });
-    ASSERT_EQ(rows.size(), 400U);
+    ASSERT_FALSE(rows.empty());
     GtkWidget* last = rows.back();
     ASSERT_EQ(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(last)), nullptr) << "the last row is built";
     activate();

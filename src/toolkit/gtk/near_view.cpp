@@ -9,6 +9,7 @@
 #include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/member_signals.hpp"
 #include "toolkit/gtk/reconciler.hpp"
+#include "toolkit/gtk/spacer_row.hpp"
 
 namespace razavov::toolkit {
 
@@ -48,6 +49,7 @@ void NearView::build_around(std::size_t index)
             rows_.build(i);
         }
     }
+    rows_.place_rows();
     reconciler_.flush_styles();
 }
 
@@ -134,11 +136,9 @@ void NearView::focus_moved()
         row = gtk_widget_get_parent(row);
     }
     if (const auto index = rows_.shown_index(row)) {
-        if (rows_.built(*index)) {
-            build_around(*index);
-        } else if (row == focus) {
-            rows_.took_focus(*index);
-        }
+        build_around(*index);
+    } else if (row == focus && is_spacer_row(row)) {
+        rows_.took_focus(row);
     }
 }
 
@@ -176,6 +176,7 @@ bool NearView::build_near_view(double margin)
         }
     }
     if (built) {
+        rows_.place_rows();
         reconciler_.flush_styles();
     }
     return measure_rows() || built;
@@ -190,6 +191,9 @@ bool NearView::build_all()
             rows_.build(i);
             built = true;
         }
+    }
+    if (built) {
+        rows_.place_rows();
     }
     reconciler_.flush_styles();
     return built;

@@ -1,7 +1,7 @@
 // Building a long list's rows only near the view. Inside a scrolled window
-// a list builds the rows in or near the visible part; every other row stands
-// empty, as tall as a built one, so that the scrollbar stands for the whole
-// list. Rows are built in the layout phase of the frame that shows them, a
+// a list builds the rows in or near the visible part; the other rows stand
+// empty, each as tall as a built one, so that the scrollbar stands for the
+// whole list. Rows are built in the layout phase of the frame that shows them, a
 // page more on each side once that frame is painted, and around the row the
 // keyboard focus reaches, so that Tab moves onto real widgets. Outside a
 // scrolled window every row is built.
@@ -24,17 +24,20 @@ namespace razavov::toolkit {
 class Reconciler;
 
 // The rows a list shows, in order, as the building near the view sees them.
+// Rows built go into the list when place_rows is called.
 class ShownRows {
 public:
     virtual std::size_t shown_count() const = 0;
+    // The row of a built item.
     virtual GtkWidget* shown_row(std::size_t index) const = 0;
     virtual bool built(std::size_t index) const = 0;
     virtual void build(std::size_t index) = 0;
-    // Where `row`, a row of the list, stands among the shown ones.
+    virtual void place_rows() = 0;
+    // Where `row`, the row of a built item, stands among the shown ones.
     virtual std::optional<std::size_t> shown_index(GtkWidget* row) const = 0;
-    // The empty row `index` took the keyboard focus itself.
-    virtual void took_focus(std::size_t index) = 0;
-    // Every empty row of the list, shown or hidden, stands at `height` now.
+    // `spacer`, which stands for rows not built, took the keyboard focus itself.
+    virtual void took_focus(GtkWidget* spacer) = 0;
+    // The empty rows stand at `height` a row now.
     virtual void empty_height_changed(int height) = 0;
 
 protected:

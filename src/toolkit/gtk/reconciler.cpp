@@ -34,6 +34,7 @@
 #include "toolkit/gtk/near_view.hpp"
 #include "toolkit/gtk/page_keys.hpp"
 #include "toolkit/gtk/popover_host.hpp"
+#include "toolkit/gtk/spacer_row.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 #include "toolkit/gtk/width_bin.hpp"
 #include "toolkit/list_matching.hpp"
@@ -771,11 +772,14 @@ void find_reach(const AnyElement& element, Reach& reach)
 
 // A boxed list, each item in a row of its own. Items are matched to the
 // rows kept from the last trees (list_matching.hpp): a keyed item that a
-// tree leaves out keeps its row, hidden, for when it comes back, and an item
-// whose place changed is moved, not rebuilt. Inside a scrolled window only
-// the rows near the view are built (near_view.hpp); an empty row that holds
-// a control takes the focus itself and hands it on once its widgets exist
-// (focus_hand_off.hpp).
+// tree leaves out keeps its row, out of the list box, for when it comes
+// back, and an item whose place changed is moved, not rebuilt. Inside a
+// scrolled window only the rows near the view are built (near_view.hpp),
+// and each run of items not built stands in the list box as one spacer row
+// as tall as all of them (spacer_row.hpp). A spacer whose run holds a
+// control takes the focus when Tab reaches it, builds the first or the last
+// row of the run that holds one, and that row hands the focus on to its
+// control once its widgets exist (focus_hand_off.hpp).
 class ListNode final : public Node, ShownRows {
 public:
     static constexpr Padding default_padding{8, 12, 8, 12};
@@ -806,7 +810,7 @@ public:
             if (item.node) {
                 auto [fill, replaced] = sync(reconciler, item.node, list.children[i]);
                 if (replaced) {
-                    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row), item.node->widget);
+                    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row.get()), item.node->widget);
                 }
                 item.node->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
                 continue;
@@ -815,12 +819,12 @@ public:
             std::swap(item.pending, list.children[i]);
             Reach reach;
             find_reach(item.pending, reach);
+            item.control = reach.control;
             if (reach.id || near_.builds_at_once(first)) {
                 build(i);
-            } else {
-                gtk_widget_set_focusable(item.row, reach.control);
             }
         }
+        place_rows();
         if (!first) {
             near_.rows_changed();
         }
@@ -829,23 +833,33 @@ public:
 
 private:
     struct Item {
-        explicit Item(std::string key) : key(std::move(key)), kept(glib::sink(gtk_list_box_row_new())), row(kept.get())
-        {
-            g_object_set_data(G_OBJECT(row), "razavov-list-item", this);
-        }
+        explicit Item(std::string key) : key(std::move(key)) {}
         // The row may outlive its item: nothing may find the item through it.
-        ~Item() { g_object_set_data(G_OBJECT(row), "razavov-list-item", nullptr); }
+        ~Item()
+        {
+            if (row) {
+                g_object_set_data(G_OBJECT(row.get()), "razavov-list-item", nullptr);
+            }
+        }
         Item(const Item&) = delete;
         Item& operator=(const Item&) = delete;
 
         std::string key; // empty: matched by position
-        const glib::Object<GtkWidget> kept;
-        GtkWidget* const row;
-        std::unique_ptr<Node> node; // null while the row stands empty
-        AnyElement pending = Space{}; // the element an empty row stands for
-        std::size_t index = 0; // among the shown items
+        glib::Object<GtkWidget> row; // made when the item is first built
+        std::unique_ptr<Node> node;  // null until then
+        AnyElement pending = Space{}; // the element of an item not built yet
+        bool control = false;         // whether that element holds a control
+        bool shown = false;           // the last tree showed it
+        std::size_t index = 0;        // among the shown items
         std::uint64_t last_shown = 0; // the last tree that showed it
         FocusHandOff hand_off;
+    };
+
+    // The rows of a run of items not built, items [from, to) of the shown ones.
+    struct Spacer {
+        glib::Object<GtkWidget> row;
+        std::size_t from = 0;
+        std::size_t to = 0;
     };
 
     static Item* item_of(GtkWidget* row)
@@ -854,10 +868,11 @@ private:
     }
 
     // Lines the new tree's items up with the rows there are, in `shown_`,
-    // and puts the rows in the order the match gives: the longest run of
-    // kept rows already in order stays, the others move, and hidden rows
-    // keep their places among them. Only the shown rows stand in the list
-    // box: a hidden one there would make it walk past each hidden row
+    // and the kept items up in the order the match gives: the longest run
+    // of kept rows already in order stays, the others move, and hidden
+    // items keep their places among them. The rows of hidden items and of
+    // those that move leave the list box; place_rows puts back the shown
+    // ones. A hidden row in the box would make it walk past each hidden row
     // whenever a neighbour is shown or hidden.
     void match(ListColumn<Action>& list)
     {
@@ -867,7 +882,8 @@ private:
         std::vector<KeptRow> kept;
         kept.reserve(items_.size());
         for (const auto& item : items_) {
-            kept.push_back({item->key, in_box(*item), item->last_shown});
+            kept.push_back({item->key, item->shown, item->last_shown});
+            item->shown = false;
         }
         const RowPlan plan = match_rows(kept, list.keys, count, most_items_);
 
@@ -876,7 +892,7 @@ private:
         bool moved = !plan.dropped.empty();
         for (std::size_t i = 0; i < count; ++i) {
             if (plan.taken[i] == RowPlan::made) {
-                made[i] = make_item(plan.keyed[i] ? list.keys[i] : std::string());
+                made[i] = std::make_unique<Item>(plan.keyed[i] ? list.keys[i] : std::string());
                 shown_[i] = made[i].get();
             } else {
                 shown_[i] = items_[plan.taken[i]].get();
@@ -884,6 +900,7 @@ private:
                     leave_box(*shown_[i]);
                 }
             }
+            shown_[i]->shown = true;
             shown_[i]->last_shown = trees_;
             moved = moved || plan.moved[i];
         }
@@ -903,53 +920,99 @@ private:
                 items_.push_back(taken == RowPlan::made ? std::move(made[place.index]) : std::move(old[taken]));
             }
         }
-        // In order, so that each row goes in after the shown ones before it.
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!in_box(*shown_[i])) {
-                gtk_list_box_insert(GTK_LIST_BOX(widget), shown_[i]->row, static_cast<int>(i));
-            }
-        }
-        // For tests, which cannot see the hidden rows in the widget tree.
+        // For tests, which cannot see the hidden items in the widget tree.
         g_object_set_data(G_OBJECT(widget), "razavov-rows-held", GSIZE_TO_POINTER(items_.size()));
     }
 
-    bool in_box(const Item& item) const { return gtk_widget_get_parent(item.row) != nullptr; }
+    bool in_box(const Item& item) const { return item.row && gtk_widget_get_parent(item.row.get()) == widget; }
 
     void leave_box(const Item& item)
     {
         if (in_box(item)) {
-            gtk_list_box_remove(GTK_LIST_BOX(widget), item.row);
+            gtk_list_box_remove(GTK_LIST_BOX(widget), item.row.get());
         }
     }
 
-    std::unique_ptr<Item> make_item(std::string key) const
+    int spacer_height(const Spacer& spacer) const
     {
-        auto item = std::make_unique<Item>(std::move(key));
-        gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item->row), FALSE);
-        gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(item->row), FALSE);
-        gtk_widget_set_focusable(item->row, FALSE);
-        gtk_widget_set_size_request(item->row, -1, near_.empty_height());
-        return item;
+        return near_.empty_height() * static_cast<int>(spacer.to - spacer.from);
+    }
+
+    // Puts the list box's rows in the order of the shown items: the row of
+    // each built item, and a spacer for each run of items not built. The
+    // built rows in the box already stand in order among themselves (match
+    // takes out those that move), so only the spacers between them change:
+    // those already in place stay and take their new runs.
+    void place_rows() override
+    {
+        auto* box = GTK_LIST_BOX(widget);
+        const std::vector<Spacer> last = std::move(spacers_); // keeps the old ones alive until the end
+        spacers_.clear();
+        GtkWidget* next = gtk_widget_get_first_child(widget);
+        const auto take_out_next = [&] {
+            GtkWidget* gone = next;
+            next = gtk_widget_get_next_sibling(next);
+            gtk_list_box_remove(box, gone);
+        };
+        int position = 0;
+        for (std::size_t i = 0; i < shown_.size(); ++position) {
+            const Item& item = *shown_[i];
+            if (item.node) {
+                GtkWidget* row = item.row.get();
+                if (in_box(item)) {
+                    while (next != nullptr && next != row) {
+                        take_out_next();
+                    }
+                    next = gtk_widget_get_next_sibling(row);
+                } else {
+                    gtk_list_box_insert(box, row, position);
+                }
+                ++i;
+                continue;
+            }
+            Spacer spacer{nullptr, i, i};
+            bool control = false;
+            for (; spacer.to < shown_.size() && !shown_[spacer.to]->node; ++spacer.to) {
+                control = control || shown_[spacer.to]->control;
+            }
+            if (next != nullptr && is_spacer_row(next)) {
+                spacer.row = glib::ref(next);
+                next = gtk_widget_get_next_sibling(next);
+            } else {
+                spacer.row = glib::ref(spacer_row_new());
+                gtk_list_box_insert(box, spacer.row.get(), position);
+            }
+            gtk_widget_set_focusable(spacer.row.get(), control);
+            gtk_widget_set_size_request(spacer.row.get(), -1, spacer_height(spacer));
+            i = spacer.to;
+            spacers_.push_back(std::move(spacer));
+        }
+        while (next != nullptr) {
+            take_out_next();
+        }
     }
 
     // --- the shown rows, as the building near the view sees them ---
 
     std::size_t shown_count() const override { return shown_.size(); }
-    GtkWidget* shown_row(std::size_t index) const override { return shown_[index]->row; }
+    GtkWidget* shown_row(std::size_t index) const override { return shown_[index]->row.get(); }
     bool built(std::size_t index) const override { return shown_[index]->node != nullptr; }
 
     void build(std::size_t index) override
     {
         Item& item = *shown_[index];
+        if (!item.row) {
+            item.row = glib::sink(gtk_list_box_row_new());
+            auto* row = GTK_LIST_BOX_ROW(item.row.get());
+            gtk_list_box_row_set_activatable(row, FALSE);
+            gtk_list_box_row_set_selectable(row, FALSE);
+            gtk_widget_set_focusable(item.row.get(), FALSE);
+            g_object_set_data(G_OBJECT(row), "razavov-list-item", &item);
+        }
         const Fill fill = sync(reconciler, item.node, item.pending).fill;
-        gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row), item.node->widget);
+        gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(item.row.get()), item.node->widget);
         item.node->place(fill, {GTK_ALIGN_FILL, GTK_ALIGN_CENTER});
         item.pending = Space{};
-        gtk_widget_set_size_request(item.row, -1, -1);
-        // A row with the focus keeps it until it has handed it on.
-        if (!gtk_widget_is_focus(item.row)) {
-            gtk_widget_set_focusable(item.row, FALSE);
-        }
     }
 
     std::optional<std::size_t> shown_index(GtkWidget* row) const override
@@ -958,30 +1021,52 @@ private:
         return item != nullptr && in_box(*item) ? std::optional(item->index) : std::nullopt;
     }
 
-    // The row is built, and hands the focus on to its first control, or to
-    // its last when the focus came from the row above.
-    void took_focus(std::size_t index) override
+    // The spacer took the focus: the first row of its run that holds a
+    // control, or the last when the focus came from below, is built in its
+    // place beside the spacer and takes the focus, to hand it on to its
+    // control; the rows around it are built too.
+    void took_focus(GtkWidget* spacer_row) override
     {
-        Item& item = *shown_[index];
-        if (item.hand_off.pending()) {
+        const auto spacer = std::find_if(spacers_.begin(), spacers_.end(),
+                                         [spacer_row](const Spacer& spacer) { return spacer.row.get() == spacer_row; });
+        if (spacer == spacers_.end()) {
             return;
         }
-        const bool forward = index > 0 && shown_[index - 1]->node != nullptr;
-        near_.build_around(index);
-        item.hand_off.start(item.row, forward);
+        const bool forward = spacer_row_entered_forward(spacer_row);
+        std::optional<std::size_t> target;
+        for (std::size_t k = 0; k < spacer->to - spacer->from; ++k) {
+            const std::size_t i = forward ? spacer->from + k : spacer->to - 1 - k;
+            if (shown_[i]->control) {
+                target = i;
+                break;
+            }
+        }
+        if (!target) {
+            return;
+        }
+        Item& item = *shown_[*target];
+        {
+            const Reconciler::Patching patching(reconciler);
+            build(*target);
+        }
+        const int at = gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(spacer_row)) + (forward ? 0 : 1);
+        gtk_list_box_insert(GTK_LIST_BOX(widget), item.row.get(), at);
+        gtk_widget_set_focusable(item.row.get(), TRUE);
+        gtk_widget_grab_focus(item.row.get());
+        near_.build_around(*target);
+        item.hand_off.start(item.row.get(), forward);
     }
 
-    void empty_height_changed(int height) override
+    void empty_height_changed(int) override
     {
-        for (auto& item : items_) {
-            if (!item->node) {
-                gtk_widget_set_size_request(item->row, -1, height);
-            }
+        for (const auto& spacer : spacers_) {
+            gtk_widget_set_size_request(spacer.row.get(), -1, spacer_height(spacer));
         }
     }
 
-    std::vector<std::unique_ptr<Item>> items_; // in the order of the list box's rows
+    std::vector<std::unique_ptr<Item>> items_; // the kept items, shown or hidden, in order
     std::vector<Item*> shown_;                 // the last tree's items, in order
+    std::vector<Spacer> spacers_;              // in the order they stand in the list box
     std::uint64_t trees_ = 0;
     std::size_t most_items_ = 0; // the most items a tree has held
     Padding row_padding_;
