@@ -299,31 +299,41 @@ struct Space {
 
 template <class Msg>
 struct Element {
-    // A search input is several times larger than any other kind, and there
-    // are only a few of them: it is kept boxed so that it does not set the
-    // size of every element of a long list.
+    // An element is as large as the largest kind it holds in place, and a
+    // long list holds thousands of them: the kinds larger than a text are
+    // kept boxed, so that the text, the commonest kind, sets the size.
     template <class Kind>
-    using Stored = std::conditional_t<std::is_same_v<Kind, SearchInput<Msg>>, Boxed<Kind>, Kind>;
+    static constexpr bool boxed =
+        std::is_same_v<Kind, IconButton<Msg>> || std::is_same_v<Kind, TextButton<Msg>> ||
+        std::is_same_v<Kind, Button<Msg>> || std::is_same_v<Kind, SearchInput<Msg>> ||
+        std::is_same_v<Kind, Container<Msg>> || std::is_same_v<Kind, ListColumn<Msg>>;
+    template <class Kind>
+    using Stored = std::conditional_t<boxed<Kind>, Boxed<Kind>, Kind>;
 
-    using Node = std::variant<Column<Msg>, Row<Msg>, Text, Icon, IconButton<Msg>, TextButton<Msg>, Button<Msg>,
-                              Boxed<SearchInput<Msg>>, Container<Msg>, ListColumn<Msg>, Scrollable<Msg>, Popover<Msg>,
-                              Space>;
+    using Node = std::variant<Column<Msg>, Row<Msg>, Text, Icon, Stored<IconButton<Msg>>, Stored<TextButton<Msg>>,
+                              Stored<Button<Msg>>, Stored<SearchInput<Msg>>, Stored<Container<Msg>>,
+                              Stored<ListColumn<Msg>>, Scrollable<Msg>, Popover<Msg>, Space>;
     Node node;
 
     Element(Column<Msg> kind) : node(std::move(kind)) {}
     Element(Row<Msg> kind) : node(std::move(kind)) {}
     Element(Text kind) : node(std::move(kind)) {}
     Element(Icon kind) : node(std::move(kind)) {}
-    Element(IconButton<Msg> kind) : node(std::move(kind)) {}
-    Element(TextButton<Msg> kind) : node(std::move(kind)) {}
-    Element(Button<Msg> kind) : node(std::move(kind)) {}
-    Element(SearchInput<Msg> kind) : node(Boxed<SearchInput<Msg>>(std::move(kind))) {}
-    Element(Boxed<SearchInput<Msg>> kind) : node(std::move(kind)) {}
-    Element(Container<Msg> kind) : node(std::move(kind)) {}
-    Element(ListColumn<Msg> kind) : node(std::move(kind)) {}
+    Element(IconButton<Msg> kind) : node(Stored<IconButton<Msg>>(std::move(kind))) {}
+    Element(TextButton<Msg> kind) : node(Stored<TextButton<Msg>>(std::move(kind))) {}
+    Element(Button<Msg> kind) : node(Stored<Button<Msg>>(std::move(kind))) {}
+    Element(SearchInput<Msg> kind) : node(Stored<SearchInput<Msg>>(std::move(kind))) {}
+    Element(Container<Msg> kind) : node(Stored<Container<Msg>>(std::move(kind))) {}
+    Element(ListColumn<Msg> kind) : node(Stored<ListColumn<Msg>>(std::move(kind))) {}
     Element(Scrollable<Msg> kind) : node(std::move(kind)) {}
     Element(Popover<Msg> kind) : node(std::move(kind)) {}
     Element(Space kind) : node(std::move(kind)) {}
+    // A boxed kind as it is stored.
+    template <class Kind>
+        requires boxed<Kind>
+    Element(Boxed<Kind> kind) : node(std::move(kind))
+    {
+    }
 
     template <class Kind>
     bool is() const

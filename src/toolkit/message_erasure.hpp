@@ -27,6 +27,10 @@ using AnyElement = Element<Action>;
 using AnyDrawer = ContextDrawer<Action>;
 using AnyDialog = Dialog<Action>;
 
+// Every element of a long list is this large: a kind that would make it
+// larger belongs among the boxed ones (element.hpp).
+static_assert(sizeof(AnyElement) <= sizeof(Text) + sizeof(std::size_t));
+
 template <class Msg>
 using Deliver = std::shared_ptr<const std::function<void(const Msg&)>>;
 

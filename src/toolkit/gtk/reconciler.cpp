@@ -745,10 +745,22 @@ struct Reach {
     bool id = false;
 };
 
+template <class Kind>
+const Kind& unboxed(const Kind& kind)
+{
+    return kind;
+}
+template <class Kind>
+const Kind& unboxed(const Boxed<Kind>& kind)
+{
+    return *kind;
+}
+
 void find_reach(const AnyElement& element, Reach& reach)
 {
     std::visit(
-        [&reach](const auto& kind) {
+        [&reach](const auto& stored) {
+            const auto& kind = unboxed(stored);
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, Column<Action>> || std::is_same_v<Kind, Row<Action>> ||
                           std::is_same_v<Kind, ListColumn<Action>>) {
@@ -759,9 +771,9 @@ void find_reach(const AnyElement& element, Reach& reach)
                 find_reach(*kind.content, reach);
             } else if constexpr (std::is_same_v<Kind, Popover<Action>>) {
                 find_reach(*kind.anchor, reach);
-            } else if constexpr (std::is_same_v<Kind, Boxed<SearchInput<Action>>>) {
+            } else if constexpr (std::is_same_v<Kind, SearchInput<Action>>) {
                 reach.control = true;
-                reach.id = reach.id || kind->id.has_value();
+                reach.id = reach.id || kind.id.has_value();
             } else if constexpr (std::is_same_v<Kind, IconButton<Action>> || std::is_same_v<Kind, TextButton<Action>> ||
                                  std::is_same_v<Kind, Button<Action>>) {
                 reach.control = true;
