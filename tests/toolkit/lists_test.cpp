@@ -9,10 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "probe.hpp"
 
 namespace razavov::toolkit::probe {
@@ -450,14 +446,9 @@ TEST_F(LongLists, HomeAndEndGoToTheFirstAndTheLastControlOfThePage)
 
 TEST_F(LongLists, UpAndDownMoveRowByRowWithTheWholeRowInView)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Moving the focus row by row past a list's end leaves one block of 80
-    // bytes from g_malloc0 that the leak checker reports at exit; its origin
-    // is not found yet (the stack ends in GLib). Until it is, this test's own
-    // allocations are left out of the leak check; memory errors still fail it.
-    const __lsan::ScopedDisabler unexplained_block;
-#endif
-    row_count = 1000;
+    // Shorter than the largest texture of the GL renderer (gtk.supp tells
+    // why): the first row-by-row scroll cuts the top of the list's shadow.
+    row_count = 200;
     open();
     focus_on(testing::find_button(page(), "press 0"));
     for (int i = 1; i <= 30; ++i) {
@@ -471,10 +462,29 @@ TEST_F(LongLists, UpAndDownMoveRowByRowWithTheWholeRowInView)
     // Past the end of the list, Down goes on to the control below it, and Up comes back.
     key(GDK_KEY_End);
     key(GDK_KEY_Up);
-    ASSERT_TRUE(testing::wait_until([&] { return focused_row() == 999 && whole_row_in_view(focus()); }))
+    ASSERT_TRUE(testing::wait_until([&] { return focused_row() == row_count - 1 && whole_row_in_view(focus()); }))
         << "Up from the last control reached row " << focused_row();
     key(GDK_KEY_Down);
     EXPECT_TRUE(testing::wait_until([&] { return focus() == testing::find_button(page(), "after"); }));
+}
+
+// A page move waits for the frame that shows the rows it scrolled to; a
+// tree that drops the whole scrollable before that frame leaves the move
+// nothing to land in.
+TEST_F(LongLists, APageMoveWaitingForItsFrameWhenThePageGoes)
+{
+    auto& window = open();
+    focus_on(testing::find_button(page(), "press 0"));
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+    ASSERT_TRUE(testing::send_key(GTK_WIDGET(runtime->window()), GDK_KEY_Page_Down, 0));
+
+    hooks.page = keyed_page;
+    items = {"a"};
+    window.dispatch({"count"});
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+    ASSERT_TRUE(testing::wait_for_frame(page()));
+
+    EXPECT_EQ(testing::texts(page()), expected_texts(items));
 }
 
 TEST_F(LongLists, AButtonOfARowBuiltByScrollingSendsItsMessage)
