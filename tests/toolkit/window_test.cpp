@@ -124,6 +124,30 @@ TEST_F(WindowOpening, AnUpdateThatThrowsDropsItsMessageAndTheWindowShowsTheState
     EXPECT_NE(testing::find_label(page(), "shown: half done"), nullptr) << "what the update changed is drawn";
 }
 
+// A field whose message could not be made for an edit still shows the text
+// the program sets afterwards.
+TEST_F(WindowOpening, AFieldWhoseInputHandlerThrowsStillTakesTheProgramsText)
+{
+    hooks.page = [](const State& state) {
+        return Element<Msg>(SearchInput<Msg>{.value = state.text, .on_input = [](std::string value) {
+                                                 if (value == "boom") {
+                                                     throw std::runtime_error("no message for this text");
+                                                 }
+                                                 return Msg{"input", std::move(value)};
+                                             }});
+    };
+    auto& window = open();
+    const CriticalLog log;
+    GtkWidget* entry = testing::find_entry(page());
+    ASSERT_NE(entry, nullptr);
+    testing::type(entry, "boom");
+    settle();
+    EXPECT_THAT(log.messages, ElementsAre(HasSubstr("no message for this text")));
+
+    window.dispatch({"set", "from the program"});
+    EXPECT_EQ(testing::entry_text(entry), "from the program");
+}
+
 TEST_F(WindowOpening, WithoutTheFrameAsksOnlyForThePage)
 {
     Settings frameless = settings();

@@ -680,8 +680,10 @@ private:
         if (!delivering() || !on_input_) {
             return;
         }
-        ++*unseen_edits_;
+        // Counted once its message is made: an edit that has none never
+        // comes back to uncount itself, and would keep the program's text out.
         Action action = on_input_(gtk_editable_get_text(editable));
+        ++*unseen_edits_;
         reconciler.deliver([unseen = unseen_edits_, action = std::move(action)] {
             --*unseen;
             action();
