@@ -63,7 +63,7 @@ void reload(AppState& state, AutostartLocation location)
 bool remove_entry_file(AutostartLocation location, const EntryRecord& entry)
 {
     const auto directories = autostart_directories(location);
-    if (directories.empty() || entry.path.parent_path().native() != directories.front().native() ||
+    if (directories.empty() || std::filesystem::path(entry.path).parent_path().native() != directories.front().native() ||
         existence(entry.path) != Existence::Exists) {
         return false;
     }

@@ -210,11 +210,6 @@ LocaleList environment_locales()
 std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
                                        const LocaleList& locales)
 {
-    return parse_entry(std::filesystem::path(path), text, locales);
-}
-
-std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string_view text, const LocaleList& locales)
-{
     if (!valid_utf8(text)) {
         return std::nullopt;
     }
@@ -222,7 +217,7 @@ std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string
     if (!app_id) {
         return std::nullopt;
     }
-    EntryRecord record{.app_id = std::move(*app_id), .path = std::move(path)};
+    EntryRecord record{.app_id = std::move(*app_id), .path = path.native()};
     const ReachableLocales reachable(locales);
     // Its storage is kept from one file to the next.
     thread_local EntryTableBuilder builder;

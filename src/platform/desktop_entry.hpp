@@ -72,7 +72,10 @@ private:
 // One parsed desktop entry file.
 struct EntryRecord {
     std::string app_id;                        // the desktop file id, UTF-8
-    std::filesystem::path path;                // as the walk found it, not canonical
+    // As the walk found it, not canonical; its bytes only, since a
+    // std::filesystem::path also keeps a list of its components (48 bytes
+    // each), in every record and in every copy a message makes of one.
+    std::string path;
     std::optional<std::string> gettext_domain; // from "X-Ubuntu-Gettext-Domain"
     EntryGroups groups;
 
@@ -92,8 +95,6 @@ LocaleList environment_locales();
 // its plain line: localised lines of a key without one are dropped.
 std::optional<EntryRecord> parse_entry(const std::filesystem::path& path, std::string_view text,
                                        const LocaleList& locales);
-// The same, taking over the path.
-std::optional<EntryRecord> parse_entry(std::filesystem::path&& path, std::string_view text, const LocaleList& locales);
 
 // The localised value of `key` in `group`, with the gettext fallback.
 std::optional<std::string> localized_value(const EntryRecord& entry, std::string_view group,

@@ -148,7 +148,7 @@ TEST(AddApplicationDrawer, FiltersByTheLowerCasedNameOnly)
         std::vector<std::string> keys;
         for (const auto& entry : fire_entries()) {
             if (std::find(c.shown.begin(), c.shown.end(), display_name(entry, {})) != c.shown.end()) {
-                keys.push_back(entry.path.string());
+                keys.push_back(entry.path);
             }
         }
         EXPECT_EQ(drawer_list(*drawer).keys, keys) << "'" << c.search << "'";

@@ -315,7 +315,7 @@ TEST(MainPage, RowsAreKeyedByTheirEntrysPathAndTheLoneTextsByNothing)
              {std::pair{Location::User, c.user}, std::pair{Location::System, c.system}}) {
             std::vector<std::string> expected;
             for (const std::size_t position : positions) {
-                expected.push_back(state.autostart_lists.at(location)[position].path.string());
+                expected.push_back(state.autostart_lists.at(location)[position].path);
             }
             const auto& list = list_box(page, location);
             EXPECT_EQ(list.keys, expected) << (c.search ? *c.search : "closed");

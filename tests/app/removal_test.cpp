@@ -176,8 +176,8 @@ TEST_F(RemovalTest, EntriesOutsideTheFirstDirectoryAreNeverRemoved)
     AppState state = loaded_state();
     const auto& user = state.autostart_lists[Location::User];
     ASSERT_EQ(user.size(), 2U);
-    ASSERT_EQ(user[1].path.filename(), "alpha.desktop");
-    ASSERT_EQ(user[1].path.parent_path().filename(), "sub");
+    ASSERT_EQ(fs::path(user[1].path).filename(), "alpha.desktop");
+    ASSERT_EQ(fs::path(user[1].path).parent_path().filename(), "sub");
     const auto user_before = user;
     const auto system_before = state.autostart_lists[Location::System];
     ASSERT_EQ(system_before.size(), 2U);

@@ -114,7 +114,7 @@ TEST_F(Autostart, NeverReadsBelowTheWorkingDirectory)
 
     EXPECT_THAT(autostart_directories(AutostartLocation::System), ElementsAre("/etc/xdg/autostart"));
     for (const auto& entry : load_autostart_entries(AutostartLocation::System, german)) {
-        EXPECT_TRUE(entry.path.is_absolute() && !entry.path.native().starts_with(root_.native())) << entry.path;
+        EXPECT_TRUE(entry.path.starts_with('/') && !entry.path.starts_with(root_.native())) << entry.path;
     }
 
     if (::geteuid() == 0) {

@@ -70,7 +70,7 @@ std::optional<ContextDrawer<Message>> add_application_drawer(const AppState& sta
         for (const auto& entry : *state.installed) {
             if (key.empty() || name_matches(entry, key)) {
                 list.children.push_back(application_row(entry, state, add_label, static_cast<float>(spacing.xs)));
-                list.keys.push_back(entry.path.string());
+                list.keys.push_back(entry.path);
             }
         }
     }

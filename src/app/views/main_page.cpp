@@ -127,7 +127,7 @@ El list_box(const std::vector<EntryRecord>& entries, bool user, const std::optio
                            contains_key(lower_case(command), *key);
         if (shown) {
             list.children.push_back(entry_row(entry, std::move(name), std::move(command), row, user, state, spacing));
-            list.keys.push_back(entry.path.string());
+            list.keys.push_back(entry.path);
         }
         ++row;
     }
