@@ -5,9 +5,10 @@
 
 namespace razavov::toolkit {
 
-void FocusHandOff::start(GtkWidget* row, bool forward)
+void FocusHandOff::start(GtkWidget* holder, GtkWidget* row, bool forward)
 {
     cancel();
+    holder_ = glib::ref(holder);
     row_ = glib::ref(row);
     forward_ = forward;
     source_ = g_idle_add_full(
@@ -25,18 +26,19 @@ void FocusHandOff::cancel()
         g_source_remove(source_);
         source_ = 0;
     }
+    holder_.reset();
     row_.reset();
 }
 
 void FocusHandOff::hand_on()
 {
     source_ = 0;
+    const glib::Object<GtkWidget> holder = std::move(holder_);
     const glib::Object<GtkWidget> row = std::move(row_);
     GtkWidget* content = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row.get()));
-    if (content != nullptr && gtk_widget_is_focus(row.get())) {
+    if (content != nullptr && gtk_widget_is_focus(holder.get())) {
         gtk_widget_child_focus(content, forward_ ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD);
     }
-    gtk_widget_set_focusable(row.get(), FALSE);
 }
 
 } // namespace razavov::toolkit

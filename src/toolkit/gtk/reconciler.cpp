@@ -1036,9 +1036,9 @@ private:
     }
 
     // The spacer took the focus: the first row of its run that holds a
-    // control, or the last when the focus came from below, is built in its
-    // place beside the spacer and takes the focus, to hand it on to its
-    // control; the rows around it are built too.
+    // control, or the last when the focus came from below, is built and put
+    // beside the spacer, and the focus goes on into it once idle. Until the
+    // rows are placed again the spacer still counts that row.
     void took_focus(GtkWidget* spacer_row) override
     {
         const auto spacer = std::find_if(spacers_.begin(), spacers_.end(),
@@ -1059,16 +1059,16 @@ private:
             return;
         }
         Item& item = *shown_[*target];
-        {
-            const Reconciler::Patching patching(reconciler);
-            build(*target);
+        if (!item.node) {
+            {
+                const Reconciler::Patching patching(reconciler);
+                build(*target);
+            }
+            reconciler.flush_styles();
+            const int at = gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(spacer_row)) + (forward ? 0 : 1);
+            gtk_list_box_insert(GTK_LIST_BOX(widget), item.row.get(), at);
         }
-        const int at = gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(spacer_row)) + (forward ? 0 : 1);
-        gtk_list_box_insert(GTK_LIST_BOX(widget), item.row.get(), at);
-        gtk_widget_set_focusable(item.row.get(), TRUE);
-        gtk_widget_grab_focus(item.row.get());
-        near_.build_around(*target);
-        item.hand_off.start(item.row.get(), forward);
+        item.hand_off.start(spacer_row, item.row.get(), forward);
     }
 
     void empty_height_changed(int) override
