@@ -86,7 +86,7 @@ EntryGroups EntryTableBuilder::build()
     while (i < count) {
         const std::size_t group = lines_[i].rank;
         EntryGroups::Table::Group slot{.name = table.append(headers_[lines_[i].group]),
-                                       .first_key = table.keys.size()};
+                                       .first_key = EntryGroups::Table::index(table.keys.size())};
         while (i < count && lines_[i].rank == group && lines_[i].header) {
             ++i;
         }
@@ -103,7 +103,7 @@ EntryGroups EntryTableBuilder::build()
             if (plain_end > i) {
                 EntryGroups::Table::Key key_slot{.name = table.append(key),
                                                  .raw = table.append(value_of(lines_[plain_end - 1])),
-                                                 .first_localized = table.localized.size()};
+                                                 .first_localized = EntryGroups::Table::index(table.localized.size())};
                 for (std::size_t j = plain_end; j < end;) {
                     std::size_t same = j;
                     while (same < end && lines_[same].locale == lines_[j].locale) {
@@ -113,12 +113,12 @@ EntryGroups EntryTableBuilder::build()
                         {table.append(lines_[j].locale), table.append(value_of(lines_[same - 1]))});
                     j = same;
                 }
-                key_slot.end_localized = table.localized.size();
+                key_slot.end_localized = EntryGroups::Table::index(table.localized.size());
                 table.keys.push_back(key_slot);
             }
             i = end;
         }
-        slot.end_key = table.keys.size();
+        slot.end_key = EntryGroups::Table::index(table.keys.size());
         table.groups.push_back(slot);
     }
     return EntryGroups(std::make_shared<const EntryGroups::Table>(table));
@@ -128,18 +128,18 @@ EntryGroups EntryTableBuilder::pack(const EntryGroupMap& groups)
 {
     EntryGroups::Table::Layout table;
     for (const auto& [group_name, group] : groups) {
-        EntryGroups::Table::Group slot{.name = table.append(group_name), .first_key = table.keys.size()};
+        EntryGroups::Table::Group slot{.name = table.append(group_name), .first_key = EntryGroups::Table::index(table.keys.size())};
         for (const auto& [key_name, key] : group) {
             EntryGroups::Table::Key key_slot{.name = table.append(key_name),
                                              .raw = table.append(key.raw),
-                                             .first_localized = table.localized.size()};
+                                             .first_localized = EntryGroups::Table::index(table.localized.size())};
             for (const auto& [locale, value] : key.localized) {
                 table.localized.push_back({table.append(locale), table.append(value)});
             }
-            key_slot.end_localized = table.localized.size();
+            key_slot.end_localized = EntryGroups::Table::index(table.localized.size());
             table.keys.push_back(key_slot);
         }
-        slot.end_key = table.keys.size();
+        slot.end_key = EntryGroups::Table::index(table.keys.size());
         table.groups.push_back(slot);
     }
     return EntryGroups(std::make_shared<const EntryGroups::Table>(table));

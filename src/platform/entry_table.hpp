@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,22 +29,34 @@ void append_decoded(std::string_view value, std::string& out);
 // The table is three arrays of slots over one text: groups by name, each
 // naming its run of keys; keys by name within their group, each naming its
 // run of localised values; localised values by locale within their key.
-// All four live in one block of memory.
+// All four live in one block of memory. Offsets, sizes and slot numbers
+// take 32 bits, half the slots' room, since every entry of a long list has
+// a table: a table that would pass that is refused with std::length_error
+// (the catalogues skip the file).
 struct EntryGroups::Table {
+    using Index = std::uint32_t;
+    static Index index(std::size_t value)
+    {
+        if (value > std::numeric_limits<Index>::max()) {
+            throw std::length_error("a desktop entry too large for its table");
+        }
+        return static_cast<Index>(value);
+    }
+
     struct Span {
-        std::size_t offset = 0;
-        std::size_t size = 0;
+        Index offset = 0;
+        Index size = 0;
     };
     struct Group {
         Span name;
-        std::size_t first_key = 0;
-        std::size_t end_key = 0;
+        Index first_key = 0;
+        Index end_key = 0;
     };
     struct Key {
         Span name;
         Span raw;
-        std::size_t first_localized = 0;
-        std::size_t end_localized = 0;
+        Index first_localized = 0;
+        Index end_localized = 0;
     };
     struct Localized {
         Span locale;
@@ -58,9 +72,10 @@ struct EntryGroups::Table {
 
         Span append(std::string_view piece)
         {
-            const Span span{text.size(), piece.size()};
+            const Index size = index(piece.size());
+            const Index end = index(text.size() + piece.size());
             text.append(piece);
-            return span;
+            return {end - size, size};
         }
         void clear()
         {
@@ -175,7 +190,8 @@ public:
                           .locale = locale.value_or(std::string_view()),
                           .localized = locale.has_value(),
                           .order = lines_.size(),
-                          .value = {offset, values_.size() - offset}});
+                          .value = {EntryGroups::Table::index(offset),
+                                    EntryGroups::Table::index(values_.size() - offset)}});
     }
 
     EntryGroups build();
