@@ -53,6 +53,8 @@ std::vector<EntryRecord> load_autostart_entries(AutostartLocation location, Loca
     for_each_entry(autostart_directories(location), locales, [&](EntryRecord&& entry) {
         entries.push_back(std::move(entry));
     });
+    // The state keeps the list for the whole run: not the room its growth left.
+    entries.shrink_to_fit();
     if (entries.size() < 2) {
         return entries;
     }

@@ -71,6 +71,8 @@ std::vector<EntryRecord> installed_applications(LocaleList locales)
         result.push_back(std::move(entry));
         seen.insert(std::move(accepted));
     });
+    // The state keeps the list for the whole run: not the room its growth left.
+    result.shrink_to_fit();
     return result;
 }
 
