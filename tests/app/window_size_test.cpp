@@ -199,6 +199,34 @@ TEST_F(WindowSize, TheDrawerClosedWhileItCoversThePageGivesTheFocusBack)
     EXPECT_TRUE(gtk_widget_get_mapped(focus));
 }
 
+// Narrowed while the removal dialog shows until the open drawer covers the
+// page, the window gives the focus to the drawer's field as the dialog
+// closes: the delete button that opened it is out of sight.
+TEST_F(WindowSize, TheDialogClosedWhileTheDrawerCoversThePageGivesTheFocusToTheDrawer)
+{
+    write_small_lists();
+    open();
+    resize(800, 450);
+    open_drawer();
+    GtkWidget* remove = ui::find_button(row_named(user_list(), "Terminal"), "edit-delete-symbolic");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(gtk_widget_grab_focus(remove));
+    gtk_widget_activate(remove);
+    ASSERT_TRUE(ui::wait_until([&] { return gtk_widget_get_mapped(dialog()); }));
+    settle();
+    resize(300, 450);
+    ASSERT_FALSE(gtk_widget_get_mapped(page())) << "the drawer does not cover the page";
+
+    gtk_widget_activate(ui::find_button(dialog(), "No"));
+    ASSERT_TRUE(ui::wait_until([&] { return !gtk_widget_get_visible(dialog_layer()); }));
+    settle();
+
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(focus)) << G_OBJECT_TYPE_NAME(focus);
+    EXPECT_TRUE(within(focus, ui::find_entry(drawer()))) << G_OBJECT_TYPE_NAME(focus);
+}
+
 // At the window's least width, in every language, the page is laid out at
 // the width it is given: names and commands end in an ellipsis, the
 // descriptions wrap, and the buttons under the user list shorten their

@@ -330,6 +330,13 @@ struct Shell::Impl {
                 gtk_widget_set_can_target(base, TRUE);
                 gtk_widget_set_can_focus(base, TRUE);
                 dialog_return.give_back(page_slot.host());
+                // Nothing on a page the drawer covers takes it: the focus
+                // goes into the drawer, as it does when the drawer comes to
+                // cover the page.
+                GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.get()));
+                if (focus == nullptr || gtk_widget_is_ancestor(focus, dialog_layer)) {
+                    drawer_split_focus_drawer(split);
+                }
                 gtk_widget_set_visible(dialog_layer, FALSE);
                 secondary_slot.clear();
                 primary_slot.clear();
