@@ -136,6 +136,27 @@ TEST_F(Drawer, OpensWithTheFocusInItsFieldAndGivesItBackWhenClosed)
 
 // Escape in the drawer's field sends what its clear icon sends, the empty
 // text; the drawer stays open.
+// From the keyboard the drawer's list moves as the page's does: Up and
+// Down go row by row, End and Home to its last and first application.
+TEST_F(Drawer, UpDownEndAndHomeMoveThroughTheApplications)
+{
+    open();
+    open_drawer();
+    const auto add_of = [&](const char* name) { return ui::find_button(row_named(drawer_list(), name), "Add"); };
+    ASSERT_TRUE(gtk_widget_grab_focus(add_of("Campfire")));
+    const std::vector<std::pair<unsigned, const char*>> steps{{GDK_KEY_Down, "Clock"},
+                                                              {GDK_KEY_Down, "Fire Alarm"},
+                                                              {GDK_KEY_Up, "Clock"},
+                                                              {GDK_KEY_End, "Text Editor"},
+                                                              {GDK_KEY_Home, "Campfire"}};
+    for (const auto& [key, name] : steps) {
+        SCOPED_TRACE(name);
+        settle();
+        EXPECT_TRUE(ui::send_key(window(), key, 0));
+        EXPECT_TRUE(ui::wait_until([&] { return gtk_window_get_focus(GTK_WINDOW(window())) == add_of(name); }));
+    }
+}
+
 TEST_F(Drawer, EscapeInItsFieldClearsTheSearch)
 {
     open();

@@ -14,6 +14,7 @@
 #include "toolkit/gtk/boundary.hpp"
 #include "toolkit/gtk/drawer_split.hpp"
 #include "toolkit/gtk/focus_return.hpp"
+#include "toolkit/gtk/page_keys.hpp"
 #include "toolkit/gtk/reconciler.hpp"
 #include "toolkit/gtk/style_sheet.hpp"
 
@@ -195,6 +196,8 @@ struct Shell::Impl {
         g_signal_handlers_disconnect_by_data(drawer_close, this);
         drawer_return.forget();
         dialog_return.forget();
+        // Before the window takes its scrolled area, and the key controller with it.
+        drawer_keys.reset();
         {
             const Reconciler::Patching patching(reconciler);
             page_slot.clear();
@@ -247,6 +250,8 @@ struct Shell::Impl {
         // off where the scrolled area ends.
         gtk_widget_add_css_class(drawer_content_slot.host(), "razavov-drawer-content");
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), drawer_content_slot.host());
+        // The keyboard moves through the drawer's list as through the page.
+        drawer_keys.emplace(scrolled, gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled)));
         gtk_box_append(GTK_BOX(box), scrolled);
         gtk_widget_set_visible(drawer_separator, FALSE);
         gtk_widget_set_visible(drawer, FALSE);
@@ -400,6 +405,7 @@ struct Shell::Impl {
     GtkWidget* drawer_close = nullptr;
     std::string drawer_title_text;
     std::optional<Action> drawer_on_close;
+    std::optional<PageKeys> drawer_keys;
     FocusReturn drawer_return, dialog_return;
     GtkWidget* dialog_layer = nullptr;
     GtkWidget* dialog_card = nullptr;
