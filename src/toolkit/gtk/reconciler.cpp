@@ -591,7 +591,6 @@ public:
         : Node(reconciler, kind_of<SearchInput<Action>>, width_bin_new()), entry_(gtk_entry_new()),
           unseen_edits_(std::make_shared<int>(0))
     {
-        width_bin_set_keeps_minimum(widget, true);
         width_bin_set_child(widget, entry_);
         auto* entry = GTK_ENTRY(entry_);
         gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_PRIMARY, "system-search-symbolic");
@@ -1103,7 +1102,6 @@ public:
         auto* scrolled = GTK_SCROLLED_WINDOW(widget);
         gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
-        width_bin_set_keeps_minimum(clip_, true);
         gtk_viewport_set_child(GTK_VIEWPORT(viewport_), clip_);
         gtk_scrolled_window_set_child(scrolled, viewport_);
     }

@@ -14,7 +14,6 @@ struct _RazavovWidthBin {
     GtkWidget parent_instance;
     GtkWidget* child;
     int natural_width;
-    bool keeps_minimum;
 };
 
 G_DEFINE_FINAL_TYPE(RazavovWidthBin, razavov_width_bin, GTK_TYPE_WIDGET)
@@ -45,7 +44,7 @@ void bin_measure(GtkWidget* widget, GtkOrientation orientation, int for_size, in
     if (orientation == GTK_ORIENTATION_HORIZONTAL) {
         int child_minimum = 0, child_natural = 0;
         gtk_widget_measure(bin->child, orientation, for_size, &child_minimum, &child_natural, nullptr, nullptr);
-        *minimum = bin->keeps_minimum ? child_minimum : 0;
+        *minimum = child_minimum;
         *natural = bin->natural_width >= 0 ? std::max(*minimum, bin->natural_width) : child_natural;
         return;
     }
@@ -116,15 +115,6 @@ void width_bin_set_natural_width(GtkWidget* widget, int width)
     auto* bin = RAZAVOV_WIDTH_BIN(widget);
     if (bin->natural_width != width) {
         bin->natural_width = width;
-        gtk_widget_queue_resize(widget);
-    }
-}
-
-void width_bin_set_keeps_minimum(GtkWidget* widget, bool keeps)
-{
-    auto* bin = RAZAVOV_WIDTH_BIN(widget);
-    if (bin->keeps_minimum != keeps) {
-        bin->keeps_minimum = keeps;
         gtk_widget_queue_resize(widget);
     }
 }
