@@ -26,7 +26,6 @@ public:
     // Once idle, and only if `holder` still has the focus, moves it into
     // `row`'s child, forward or backward.
     void start(GtkWidget* holder, GtkWidget* row, bool forward);
-    bool pending() const { return source_ != 0; }
     void cancel();
 
 private:

@@ -49,6 +49,8 @@ void NearView::build_around(std::size_t index)
             rows_.build(i);
         }
     }
+    // Also when nothing was built here: a row built for the focus an empty
+    // row took stands beside that row until the rows are placed again.
     rows_.place_rows();
     reconciler_.flush_styles();
 }
