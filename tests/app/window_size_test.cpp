@@ -49,6 +49,15 @@ protected:
         return column;
     }
 
+    // The window's focus is on a control in sight, in the drawer's field.
+    void expect_focus_in_drawer_field() const
+    {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(gtk_widget_get_mapped(focus)) << G_OBJECT_TYPE_NAME(focus);
+        EXPECT_TRUE(within(focus, ui::find_entry(drawer()))) << G_OBJECT_TYPE_NAME(focus);
+    }
+
     // Every control the keyboard can reach, and every icon that shows, lies
     // across whole inside the window and inside each ancestor that clips
     // it. Up and down the page scrolls, so only the width is checked.
@@ -168,10 +177,7 @@ TEST_F(WindowSize, TheFocusInThePageGoesIntoTheDrawerThatCoversIt)
     for (const auto& [what, width] : {std::pair{"covered", 300}, std::pair{"beside", 800}}) {
         SCOPED_TRACE(what);
         resize(width, 450);
-        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
-        ASSERT_NE(focus, nullptr);
-        EXPECT_TRUE(gtk_widget_get_mapped(focus)) << G_OBJECT_TYPE_NAME(focus);
-        EXPECT_TRUE(within(focus, ui::find_entry(drawer()))) << G_OBJECT_TYPE_NAME(focus);
+        expect_focus_in_drawer_field();
     }
 }
 
@@ -221,10 +227,7 @@ TEST_F(WindowSize, TheDialogClosedWhileTheDrawerCoversThePageGivesTheFocusToTheD
     ASSERT_TRUE(ui::wait_until([&] { return !gtk_widget_get_visible(dialog_layer()); }));
     settle();
 
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window()));
-    ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(gtk_widget_get_mapped(focus)) << G_OBJECT_TYPE_NAME(focus);
-    EXPECT_TRUE(within(focus, ui::find_entry(drawer()))) << G_OBJECT_TYPE_NAME(focus);
+    expect_focus_in_drawer_field();
 }
 
 // At the window's least width, in every language, the page is laid out at
